@@ -1,0 +1,118 @@
+#include "track.h"
+
+#include <QMutexLocker>
+#include <QtEndian>
+
+namespace {
+Track* singleInstance = nullptr;
+}
+
+Track* Track::instance()
+{
+    if (!singleInstance) {
+        qRegisterMetaType<QAudioFormat>("QAudioFormat");
+        singleInstance = new Track;
+    }
+    return singleInstance;
+}
+
+void Track::destroyInstance()
+{
+    delete singleInstance;
+    singleInstance = nullptr;
+}
+
+Track::~Track()
+{
+    if (singleInstance == this)
+        singleInstance = nullptr;
+}
+
+Track::Recording Track::recording() const
+{
+    QMutexLocker locker(&recordingLock);
+    return Recording{data, format};
+}
+
+QStringList Track::getPaths()
+{
+    return paths;
+}
+
+void Track::setPaths(QStringList& newPaths)
+{
+    paths = newPaths;
+}
+
+QString Track::getName()
+{
+    return name;
+}
+
+void Track::setName(QString newName)
+{
+    name = newName;
+}
+
+QString Track::getDescription()
+{
+    return description;
+}
+
+void Track::setDescription(QString newDescription)
+{
+    description = newDescription;
+}
+
+QString Track::getCopyrights()
+{
+    return copyrights;
+}
+
+void Track::setCopyrights(QString newCopyrights)
+{
+    copyrights = newCopyrights;
+}
+
+QVector<qreal> Track::getData()
+{
+    QMutexLocker locker(&recordingLock);
+    return data;
+}
+
+void Track::setData(QByteArray& bytes)
+{
+    int channels = 0;
+    {
+        QMutexLocker locker(&recordingLock);
+        channels = format.channelCount();
+    }
+
+    // The conversion runs outside the lock: readers keep getting the previous
+    // recording until the new vector is complete.
+    QVector<qreal> values;
+    if (channels > 0) {
+        const qint64 frameBytes = 2 * qint64(channels);
+        const qint64 frames = bytes.size() / frameBytes;
+        values.reserve(int(channels + frames));
+        values.fill(0.0, channels);
+        const auto* raw = reinterpret_cast<const uchar*>(bytes.constData());
+        for (qint64 k = 0; k < frames; ++k)
+            values.append(qFromLittleEndian<qint16>(raw + frameBytes * k) / 32768.0);
+    }
+
+    QMutexLocker locker(&recordingLock);
+    data.swap(values);
+}
+
+QAudioFormat Track::getFormat()
+{
+    QMutexLocker locker(&recordingLock);
+    return format;
+}
+
+void Track::setFormat(QAudioFormat newFormat)
+{
+    QMutexLocker locker(&recordingLock);
+    format = newFormat;
+}

@@ -1,0 +1,67 @@
+#ifndef KORIMO_TRACK_H
+#define KORIMO_TRACK_H
+
+// The process-wide record of the chosen species (name, texts, recording paths)
+// and of the loaded recording (audio format and sample values).
+// Created on first use through instance(), owned by the main window, which
+// deletes it at teardown. Written on the GUI thread; the sample values and the
+// format are also read by the spectrogram worker on its own thread, so those
+// two fields are guarded by a lock.
+
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class Track : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sample values and format taken together under one lock, so that a reader
+    // on another thread never pairs one recording's samples with another's format.
+    struct Recording
+    {
+        QVector<qreal> data;
+        QAudioFormat format;
+    };
+
+    static Track* instance();
+    // Deletes the record if it exists; the next instance() creates a fresh one.
+    static void destroyInstance();
+
+    ~Track() override;
+
+    Recording recording() const;
+
+public slots:
+    QStringList getPaths();
+    void setPaths(QStringList& paths);
+    QString getName();
+    void setName(QString name);
+    QString getDescription();
+    void setDescription(QString description);
+    QString getCopyrights();
+    void setCopyrights(QString copyrights);
+    QVector<qreal> getData();
+    void setData(QByteArray& data);
+    QAudioFormat getFormat();
+    void setFormat(QAudioFormat format);
+
+private:
+    Track() = default;
+
+    mutable QMutex recordingLock;
+    QVector<qreal> data;
+    QAudioFormat format;
+    QStringList paths;
+    QString name;
+    QString description;
+    QString copyrights;
+};
+
+
+#endif

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures and builds korimo into a build directory.
+#   KORIMO_BUILD_DIR  build directory (default: build)
+#   KORIMO_SANITIZE   sanitizers, e.g. address,undefined or thread (default: none)
+#   KORIMO_WERROR     ON to treat warnings as errors (default: OFF)
+#   KORIMO_BUILD_TYPE CMake build type (default: RelWithDebInfo)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${KORIMO_BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build_dir" \
+  -DCMAKE_BUILD_TYPE="${KORIMO_BUILD_TYPE:-RelWithDebInfo}" \
+  -DKORIMO_SANITIZE="${KORIMO_SANITIZE:-}" \
+  -DKORIMO_WERROR="${KORIMO_WERROR:-OFF}" > /dev/null
+cmake --build "$build_dir" -j "$(nproc)"

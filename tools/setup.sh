@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what korimo needs to build, run and be tested on Debian 12.
+# Packages are installed only when missing, through sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ make pkg-config
+  qtbase5-dev qtmultimedia5-dev qtdeclarative5-dev qtquickcontrols2-5-dev
+  libqcustomplot-dev libfftw3-dev libbenchmark-dev
+  # run time: QML modules, media backend and sound server
+  qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
+  qml-module-qtquick-window2 qml-module-qtquick-templates2
+  libqt5multimedia5-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-pulseaudio pulseaudio
+  # sample catalogue
+  tuxpaint-stamps-default sox libsox-fmt-all
+  # headless display, screenshots and input for the tests
+  xvfb xauth x11-utils imagemagick xdotool
+  # fuzzing
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
