@@ -1,6 +1,5 @@
 #include "track.h"
 
-#include <QMutexLocker>
 #include <QtEndian>
 
 namespace {
@@ -30,7 +29,7 @@ Track::~Track()
 
 Track::Recording Track::recording() const
 {
-    QMutexLocker locker(&recordingLock);
+    std::lock_guard<std::mutex> locker(recordingLock);
     return Recording{data, format};
 }
 
@@ -76,7 +75,7 @@ void Track::setCopyrights(QString newCopyrights)
 
 QVector<qreal> Track::getData()
 {
-    QMutexLocker locker(&recordingLock);
+    std::lock_guard<std::mutex> locker(recordingLock);
     return data;
 }
 
@@ -84,7 +83,7 @@ void Track::setData(QByteArray& bytes)
 {
     int channels = 0;
     {
-        QMutexLocker locker(&recordingLock);
+        std::lock_guard<std::mutex> locker(recordingLock);
         channels = format.channelCount();
     }
 
@@ -101,18 +100,18 @@ void Track::setData(QByteArray& bytes)
             values.append(qFromLittleEndian<qint16>(raw + frameBytes * k) / 32768.0);
     }
 
-    QMutexLocker locker(&recordingLock);
+    std::lock_guard<std::mutex> locker(recordingLock);
     data.swap(values);
 }
 
 QAudioFormat Track::getFormat()
 {
-    QMutexLocker locker(&recordingLock);
+    std::lock_guard<std::mutex> locker(recordingLock);
     return format;
 }
 
 void Track::setFormat(QAudioFormat newFormat)
 {
-    QMutexLocker locker(&recordingLock);
+    std::lock_guard<std::mutex> locker(recordingLock);
     format = newFormat;
 }

@@ -10,11 +10,12 @@
 
 #include <QAudioFormat>
 #include <QByteArray>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <mutex>
 
 class Track : public QObject
 {
@@ -54,7 +55,8 @@ public slots:
 private:
     Track() = default;
 
-    mutable QMutex recordingLock;
+    // A standard mutex rather than QMutex: ThreadSanitizer understands it.
+    mutable std::mutex recordingLock;
     QVector<qreal> data;
     QAudioFormat format;
     QStringList paths;

@@ -2,13 +2,15 @@
 # Configures and builds korimo into a build directory.
 #   KORIMO_BUILD_DIR  build directory (default: build)
 #   KORIMO_SANITIZE   sanitizers, e.g. address,undefined or thread (default: none)
-#   KORIMO_WERROR     ON to treat warnings as errors (default: OFF)
+#   KORIMO_WERROR     OFF to let warnings pass (default: ON, as in CI)
 #   KORIMO_BUILD_TYPE CMake build type (default: RelWithDebInfo)
+#   KORIMO_BENCHMARKS OFF to leave out the benchmark program (default: ON)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${KORIMO_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build_dir" \
   -DCMAKE_BUILD_TYPE="${KORIMO_BUILD_TYPE:-RelWithDebInfo}" \
   -DKORIMO_SANITIZE="${KORIMO_SANITIZE:-}" \
-  -DKORIMO_WERROR="${KORIMO_WERROR:-OFF}" > /dev/null
+  -DKORIMO_WERROR="${KORIMO_WERROR:-ON}" \
+  -DKORIMO_BENCHMARKS="${KORIMO_BENCHMARKS:-ON}" > /dev/null
 cmake --build "$build_dir" -j "$(nproc)"

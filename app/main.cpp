@@ -1,0 +1,40 @@
+#include "mainwidget.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLatin1String>
+#include <QQuickStyle>
+#include <QScreen>
+
+int main(int argc, char* argv[])
+{
+    const QString dataDir = QDir::currentPath() + "/data";
+    qDebug() << dataDir;
+
+    QApplication app(argc, argv);
+
+    QFile styleFile(":/qml/design.qss");
+    styleFile.open(QFile::ReadOnly);
+    // Latin-1 up to the first zero byte.
+    const QString styleSheet = QLatin1String(styleFile.readAll());
+
+    QIcon::setThemeName("korimo");
+    // Must be set before any QML is loaded.
+    QQuickStyle::setStyle("Imagine");
+    app.setStyleSheet(styleSheet);
+
+    MainWidget window(dataDir);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (!screens.isEmpty()) {
+        const QRect geometry = screens.first()->geometry();
+        window.move(geometry.topLeft());
+        window.resize(geometry.size());
+    }
+    window.show();
+
+    return app.exec();
+}

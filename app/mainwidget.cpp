@@ -1,0 +1,111 @@
+#include "mainwidget.h"
+
+#include "audiowidget.h"
+#include "playercontrols.h"
+#include "spectrogramwidget.h"
+#include "track.h"
+
+#include <QColor>
+#include <QGridLayout>
+#include <QQmlContext>
+#include <QQuickWidget>
+#include <QThread>
+#include <QUrl>
+
+MainWidget::MainWidget(QString dataDir)
+    : QWidget(nullptr)
+    , jsonCaretaker(dataDir + "/korimo_data.json", dataDir)
+{
+    // The menu asks for the families while it loads, so the index comes first.
+    jsonCaretaker.buildIndex();
+
+    playerControls = new PlayerControls(this);
+    connect(&jsonCaretaker, &JsonCaretaker::newTrack, playerControls, &PlayerControls::loadFiles);
+
+    audioWidget = new AudioWidget();
+    connect(playerControls, &PlayerControls::newTrack, audioWidget, &AudioWidget::setLoadedFileLabel);
+    connect(playerControls, &PlayerControls::newTrack, audioWidget, &AudioWidget::updateGraph);
+    connect(playerControls, &PlayerControls::newPosition, audioWidget, &AudioWidget::updateCursor);
+
+    workerThread = new QThread();
+    spectrogramWorker.moveToThread(workerThread);
+    workerThread->start();
+
+    spectrogramWidget = new SpectrogramWidget();
+    spectroMain = true;
+
+    connect(playerControls, &PlayerControls::newTrack, spectrogramWidget, &SpectrogramWidget::setAxis);
+    connect(playerControls, &PlayerControls::newPosition, spectrogramWidget, &SpectrogramWidget::updateCursor);
+    connect(playerControls, &PlayerControls::newTrack, &spectrogramWorker, &Spectrogram::computeFFT);
+    connect(&spectrogramWorker, &Spectrogram::dataReady, spectrogramWidget, &SpectrogramWidget::plot);
+    // The swap makes and breaks this connection by the same signatures.
+    connect(spectrogramWidget, SIGNAL(axisChange(QCPRange)), audioWidget, SLOT(moveAxis(QCPRange)));
+
+    auto* view = new QQuickWidget();
+    view->setClearColor(QColor("#dfe4ea"));
+    QQmlContext* context = view->rootContext();
+    context->setContextProperty("jsoncare", &jsonCaretaker);
+    context->setContextProperty("playercontrols", playerControls);
+    context->setContextProperty("spectrogram", spectrogramWidget);
+    context->setContextProperty("audiograph", audioWidget);
+    context->setContextProperty("track", Track::instance());
+    context->setContextProperty("layout", this);
+    view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    view->setSource(QUrl("qrc:qml/soundsMenu.qml", QUrl::TolerantMode));
+
+    gridLayout = new QGridLayout();
+    gridLayout->addWidget(audioWidget, 0, 1, 1, 1);
+    gridLayout->addWidget(view, 0, 0, 1, 1);
+    gridLayout->addWidget(spectrogramWidget, 1, 0, 1, 2);
+    setLayout(gridLayout);
+}
+
+MainWidget::~MainWidget()
+{
+    // The menu document goes first, so that nothing it binds to is evaluated
+    // against an object that is already gone.
+    delete findChild<QQuickWidget*>();
+
+    // A computation in progress reads the track record: let it finish and end
+    // the thread before the record and the worker go. Computations still queued
+    // are dropped with the worker.
+    workerThread->quit();
+    workerThread->wait();
+    delete workerThread;
+    workerThread = nullptr;
+
+    Track::destroyInstance();
+}
+
+void MainWidget::reverseGraph()
+{
+    int audioRow = 0, audioColumn = 0, audioRowSpan = 0, audioColumnSpan = 0;
+    int spectroRow = 0, spectroColumn = 0, spectroRowSpan = 0, spectroColumnSpan = 0;
+    gridLayout->getItemPosition(gridLayout->indexOf(audioWidget), &audioRow, &audioColumn,
+                                &audioRowSpan, &audioColumnSpan);
+    gridLayout->getItemPosition(gridLayout->indexOf(spectrogramWidget), &spectroRow, &spectroColumn,
+                                &spectroRowSpan, &spectroColumnSpan);
+
+    delete gridLayout->takeAt(gridLayout->indexOf(audioWidget));
+    delete gridLayout->takeAt(gridLayout->indexOf(spectrogramWidget));
+
+    gridLayout->addWidget(spectrogramWidget, audioRow, audioColumn, audioRowSpan, audioColumnSpan);
+    gridLayout->addWidget(audioWidget, spectroRow, spectroColumn, spectroRowSpan, spectroColumnSpan);
+
+    const bool spectrogramLed = spectroMain;
+    spectroMain = !spectroMain;
+    if (spectrogramLed) {
+        connect(audioWidget, SIGNAL(axisChange(QCPRange)), spectrogramWidget, SLOT(moveAxis(QCPRange)));
+        audioWidget->zoom(true, false);
+        disconnect(spectrogramWidget, SIGNAL(axisChange(QCPRange)), audioWidget, SLOT(moveAxis(QCPRange)));
+    } else {
+        disconnect(audioWidget, SIGNAL(axisChange(QCPRange)), spectrogramWidget, SLOT(moveAxis(QCPRange)));
+        connect(spectrogramWidget, SIGNAL(axisChange(QCPRange)), audioWidget, SLOT(moveAxis(QCPRange)));
+        audioWidget->zoom(false, false);
+    }
+}
+
+bool MainWidget::spectroOrAudio()
+{
+    return spectroMain;
+}

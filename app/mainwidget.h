@@ -1,0 +1,47 @@
+#ifndef KORIMO_MAINWIDGET_H
+#define KORIMO_MAINWIDGET_H
+
+// The program's one window and its composition root: it creates every object,
+// connects producers to consumers, publishes the objects to the menu document
+// and lays out the menu and the two plots. Lives on the GUI thread, on main()'s
+// stack; the spectrogram worker it holds runs on a thread of its own, which the
+// destructor ends before anything that worker reads goes away.
+
+#include "jsoncaretaker.h"
+#include "spectrogram.h"
+
+#include <QString>
+#include <QWidget>
+
+class AudioWidget;
+class PlayerControls;
+class QGridLayout;
+class QThread;
+class SpectrogramWidget;
+
+class MainWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWidget(QString dataDir);
+    ~MainWidget() override;
+
+public slots:
+    // Swaps the two plots' cells and the direction in which their time ranges follow.
+    void reverseGraph();
+    // True while the spectrogram fills the bottom row and leads.
+    bool spectroOrAudio();
+
+private:
+    PlayerControls* playerControls = nullptr;
+    AudioWidget* audioWidget = nullptr;
+    SpectrogramWidget* spectrogramWidget = nullptr;
+    Spectrogram spectrogramWorker;
+    JsonCaretaker jsonCaretaker;
+    QGridLayout* gridLayout = nullptr;
+    QThread* workerThread = nullptr;
+    bool spectroMain = false;
+};
+
+#endif
