@@ -1,0 +1,150 @@
+#include "jsoncaretaker.h"
+
+#include "track.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QLatin1String>
+#include <QVariant>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Far above any real catalogue. A path naming something endless (a device, a
+// pipe) or a runaway file must not take the whole memory; such a file reads as
+// no bytes, like an unreadable one.
+constexpr qint64 maxCatalogueBytes = qint64(128) * 1024 * 1024;
+
+QByteArray readCatalogueBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    if (!file.isSequential() && file.size() > maxCatalogueBytes)
+        return {};
+
+    QByteArray bytes;
+    if (!file.isSequential())
+        bytes.reserve(int(file.size()));
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 count = file.read(chunk, sizeof chunk);
+        if (count <= 0)
+            break;
+        if (bytes.size() + count > maxCatalogueBytes)
+            return {};
+        bytes.append(chunk, int(count));
+    }
+    return bytes;
+}
+
+// The members of an object sorted by key in UTF-16 code unit order. The JSON
+// object's own iteration order puts characters beyond U+FFFF after U+E000..U+FFFF,
+// which is not the order the menu shows.
+std::vector<std::pair<QString, QJsonValue>> sortedMembers(const QJsonObject& object)
+{
+    std::vector<std::pair<QString, QJsonValue>> members;
+    members.reserve(size_t(object.size()));
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        members.emplace_back(it.key(), it.value());
+    std::sort(members.begin(), members.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return members;
+}
+
+// A recording's path text: a string as it stands, anything else through the
+// variant conversion. Arrays and objects convert to empty text, so they are not
+// converted at all.
+QString recordingText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isArray() || value.isObject())
+        return QString();
+    return value.toVariant().toString();
+}
+
+const QLatin1String imageKey("image");
+const QLatin1String soundsKey("sons");
+const QLatin1String creditsKey("credits");
+const QLatin1String descriptionKey("description");
+
+} // namespace
+
+JsonCaretaker::JsonCaretaker(QString jsonPath, QString dataDir)
+    : QObject(nullptr)
+    , dataDir(std::move(dataDir))
+{
+    document = QJsonDocument::fromJson(readCatalogueBytes(jsonPath));
+    catalogue = document.object();
+}
+
+void JsonCaretaker::buildIndex()
+{
+    // Rebuilt from scratch, so that calling it again leaves the same index.
+    speciesByFamily.clear();
+    families.clear();
+    ownerEntries.clear();
+
+    for (const auto& [family, familyValue] : sortedMembers(catalogue)) {
+        families.append(family);
+        // Families come in ascending order, so the first one to hold a species
+        // name is the one that serves it.
+        for (const auto& [species, speciesValue] : sortedMembers(familyValue.toObject())) {
+            speciesByFamily.insert(family, species);
+            if (!ownerEntries.contains(species))
+                ownerEntries.insert(species, speciesValue.toObject());
+        }
+    }
+}
+
+QVariantList JsonCaretaker::getFamily()
+{
+    return families;
+}
+
+QVariantList JsonCaretaker::getEspeces(QString family)
+{
+    // Species were inserted in ascending order and the map gives the latest
+    // first: descending order.
+    const QList<QString> species = speciesByFamily.values(family);
+    QVariantList result;
+    result.reserve(species.size() * 2);
+    for (const QString& name : species) {
+        result.append(name);
+        result.append(ownerEntries.value(name).value(soundsKey).toArray().size());
+    }
+    return result;
+}
+
+void JsonCaretaker::sendPaths(QString species)
+{
+    // The menu only offers names it got from getEspeces; any other name has no
+    // entry to show, and the current species stays as it was.
+    const auto owner = ownerEntries.constFind(species);
+    if (owner == ownerEntries.constEnd())
+        return;
+    // A copy, so that nothing a signal receiver does to the index can pull the
+    // entry away while it is being read.
+    const QJsonObject entry = owner.value();
+
+    Track::instance()->setName(species);
+
+    emit imagePath(dataDir + entry.value(imageKey).toString());
+
+    const QJsonArray sounds = entry.value(soundsKey).toArray();
+    QStringList paths;
+    paths.reserve(sounds.size());
+    for (const QJsonValue& sound : sounds)
+        paths.append(dataDir + recordingText(sound));
+    Track::instance()->setPaths(paths);
+
+    Track::instance()->setCopyrights(entry.value(creditsKey).toString());
+    Track::instance()->setDescription(entry.value(descriptionKey).toString());
+
+    emit newTrack();
+}

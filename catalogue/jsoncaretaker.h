@@ -1,0 +1,56 @@
+#ifndef KORIMO_JSONCARETAKER_H
+#define KORIMO_JSONCARETAKER_H
+
+// The catalogue service: reads the catalogue file once, indexes its families and
+// species, answers the menu's questions and, when a species is chosen, fills the
+// current-track record with it. Held by value by the main window (no Qt parent)
+// and used on the GUI thread only.
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMultiMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class JsonCaretaker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit JsonCaretaker(QString jsonPath, QString dataDir);
+    ~JsonCaretaker() override = default;
+
+    // Fills the family list and the species index from the parsed file. Called
+    // once, before the menu asks anything; the object does not change afterwards.
+    void buildIndex();
+
+signals:
+    void sendNames(QVariantList family, QVariantList species);
+    void soundsPath(QString, QStringList);
+    void imagePath(QString _path);
+    void name(QString _name);
+    void copyrights(QString _copyrights);
+    void newTrack();
+
+public slots:
+    void sendPaths(QString species);
+    QVariantList getFamily();
+    QVariantList getEspeces(QString family);
+
+private:
+    QJsonDocument document;
+    QJsonObject catalogue;
+    QMultiMap<QString, QString> speciesByFamily;
+    QVariantList families;
+    QString dataDir;
+
+    // A species name is looked up without its family: each name maps to its
+    // object in the family that sorts first among those holding it. Built with
+    // the rest of the index so that no lookup walks the families.
+    QHash<QString, QJsonObject> ownerEntries;
+};
+
+#endif
