@@ -1,0 +1,111 @@
+#include "abstractplot.h"
+
+#include <QVBoxLayout>
+
+namespace {
+const char* const cursorLayerName = "cursor";
+constexpr double cursorReach = 1e250;
+}
+
+AbstractPlot::AbstractPlot()
+    : QWidget(nullptr)
+{
+    customPlot = new QCustomPlot(nullptr);
+
+    // Zoom mode (false, false): wheel zoom only, no dragging.
+    zoomX = false;
+    zoomY = false;
+    customPlot->setInteractions(QCP::iRangeZoom);
+    customPlot->setInteraction(QCP::iRangeDrag, false);
+
+    customPlot->setBackground(QBrush(QColor("#dfe4ea")));
+    customPlot->axisRect(0)->setBackground(QBrush(QColor("#ffffff")));
+    QSharedPointer<QCPAxisTickerTime> timeTicker(new QCPAxisTickerTime);
+    timeTicker->setTimeFormat("%m:%s:%z");
+    timeTicker->setTickCount(5);
+    customPlot->xAxis->setTicker(timeTicker);
+    customPlot->setInteraction(QCP::iRangeDrag, true);
+    customPlot->axisRect(0)->setRangeDrag(Qt::Horizontal);
+    customPlot->xAxis->setLabel("Time");
+
+    customPlot->addGraph();
+
+    // Right above "main", which holds the graph and the colour map, so the
+    // cursor is drawn where it would be drawn as the last item of that layer.
+    customPlot->addLayer(cursorLayerName, customPlot->layer("main"), QCustomPlot::limAbove);
+    cursorLayer = customPlot->layer(cursorLayerName);
+    cursorLayer->setMode(QCPLayer::lmBuffered);
+
+    cursorLine = new QCPItemLine(customPlot);
+    cursorLine->setLayer(cursorLayer);
+    cursorLine->setPen(QPen(Qt::black, 1));
+    placeCursor(0);
+
+    connect(customPlot->xAxis, SIGNAL(rangeChanged(QCPRange)), this, SIGNAL(axisChange(QCPRange)));
+
+    auto* layout = new QVBoxLayout;
+    layout->addWidget(customPlot);
+    setLayout(layout);
+}
+
+AbstractPlot::~AbstractPlot() = default;
+
+double AbstractPlot::zoomFactor(bool in) const
+{
+    return in ? 0.85 : 1.17647;
+}
+
+void AbstractPlot::placeCursor(double position)
+{
+    cursorLine->start->setCoords(position, -cursorReach);
+    cursorLine->end->setCoords(position, cursorReach);
+}
+
+void AbstractPlot::updateCursor(double position)
+{
+    placeCursor(position);
+    // Falls back to a whole replot by itself while the plot's buffers are stale
+    // (before the first replot, after a resize).
+    cursorLayer->replot();
+}
+
+void AbstractPlot::zoom(bool X, bool Y)
+{
+    customPlot->setInteractions(QCP::iRangeZoom);
+    zoomX = X;
+    zoomY = Y;
+    if (!X && !Y)
+        return;
+
+    Qt::Orientations orientations;
+    if (X)
+        orientations |= Qt::Horizontal;
+    if (Y)
+        orientations |= Qt::Vertical;
+    customPlot->setInteraction(QCP::iRangeDrag, true);
+    customPlot->axisRect(0)->setRangeDrag(orientations);
+    customPlot->axisRect(0)->setRangeZoom(orientations);
+}
+
+void AbstractPlot::zoomActivation()
+{
+    customPlot->xAxis->scaleRange(0.85, customPlot->xAxis->range().center());
+    customPlot->replot();
+    zoom(zoomX, zoomY);
+}
+
+void AbstractPlot::zoomSpectro(bool value)
+{
+    const double factor = zoomFactor(value);
+    if (zoomX)
+        customPlot->xAxis->scaleRange(factor, customPlot->xAxis->range().center());
+    if (zoomY)
+        customPlot->yAxis->scaleRange(factor, customPlot->yAxis->range().center());
+    customPlot->replot();
+}
+
+void AbstractPlot::moveAxis(QCPRange range)
+{
+    customPlot->xAxis->setRange(range);
+    customPlot->replot();
+}

@@ -1,0 +1,47 @@
+#ifndef KORIMO_ABSTRACTPLOT_H
+#define KORIMO_ABSTRACTPLOT_H
+
+// Base of the two plot widgets: one QCustomPlot filling the widget, a time axis
+// along the bottom, a playback cursor, zoom modes and steps, and the signal and
+// slot through which one plot's time range follows the other's.
+// Created without parent and adopted by the main window's layout; GUI thread only.
+
+#include <qcustomplot.h>
+
+#include <QWidget>
+
+class AbstractPlot : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AbstractPlot();
+    ~AbstractPlot() override;
+
+signals:
+    void axisChange(QCPRange);
+
+public slots:
+    void updateCursor(double position);
+    void zoom(bool X, bool Y);
+    void zoomActivation();
+    void zoomSpectro(bool value);
+    void moveAxis(QCPRange range);
+
+protected:
+    // Factor of one zoom step: 0.85 zooms in, 1.17647 zooms out.
+    double zoomFactor(bool in) const;
+
+    QCustomPlot* customPlot = nullptr;
+    QCPItemLine* cursorLine = nullptr;
+    bool zoomX = false;
+    bool zoomY = false;
+    // The cursor moves up to a hundred times a second; on a buffered layer of
+    // its own it is redrawn without redrawing the graph or the colour map.
+    QCPLayer* cursorLayer = nullptr;
+
+    // Start (x, -1e250) and end (x, 1e250): a vertical line across any range.
+    void placeCursor(double position);
+};
+
+#endif

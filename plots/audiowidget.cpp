@@ -1,0 +1,80 @@
+#include "audiowidget.h"
+
+#include "track.h"
+
+AudioWidget::AudioWidget()
+{
+    title = new QCPTextElement(customPlot, QString(), QFont("helvetica", 11, QFont::Normal, false));
+    customPlot->plotLayout()->insertRow(0);
+    title->setTextColor(QColor(102, 108, 118, 255));
+    customPlot->plotLayout()->addElement(0, 0, title);
+
+    customPlot->setInteractions(QCP::iRangeZoom);
+    customPlot->axisRect(0)->setRangeZoom(Qt::Horizontal);
+
+    const QPen axisPen(QColor("#6b7b89"), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    customPlot->xAxis->setBasePen(axisPen);
+    customPlot->yAxis->setBasePen(axisPen);
+
+    QSharedPointer<QCPAxisTicker> levelTicker(new QCPAxisTicker);
+    levelTicker->setTickCount(1);
+    customPlot->yAxis->setTicker(levelTicker);
+    customPlot->yAxis->setTickPen(axisPen);
+    customPlot->yAxis->setSubTickPen(axisPen);
+
+    customPlot->xAxis->setTickLabelColor(QColor("#6b7b89"));
+    customPlot->yAxis->setTickLabelColor(QColor("#6b7b89"));
+
+    customPlot->yAxis->grid()->setPen(QPen(QColor(140, 140, 140), 1, Qt::SolidLine));
+    customPlot->yAxis->grid()->setSubGridPen(QPen(QColor(80, 80, 80), 1, Qt::SolidLine));
+    customPlot->xAxis->grid()->setSubGridVisible(false);
+    customPlot->yAxis->grid()->setSubGridVisible(false);
+    customPlot->xAxis->grid()->setZeroLinePen(Qt::NoPen);
+    customPlot->yAxis->grid()->setZeroLinePen(Qt::NoPen);
+
+    const QCPLineEnding arrow(QCPLineEnding::esSpikeArrow, 8, 10, false);
+    customPlot->xAxis->setUpperEnding(arrow);
+    customPlot->yAxis->setUpperEnding(arrow);
+
+    customPlot->yAxis->setLabel("Audio level");
+    customPlot->yAxis->setLabelColor(QColor("#6b7b89"));
+    customPlot->yAxis->setRange(-0.7, 0.7);
+
+    customPlot->graph(0)->setPen(QPen(QColor("#66DEFF"), 1));
+}
+
+void AudioWidget::setLoadedFileLabel()
+{
+    title->setText(Track::instance()->getName());
+}
+
+void AudioWidget::updateGraph()
+{
+    // Samples and format of one and the same recording; the vector is shared,
+    // not copied.
+    const Track::Recording recording = Track::instance()->recording();
+    const QVector<qreal>& samples = recording.data;
+    const int sampleRate = recording.format.sampleRate();
+
+    // Built in one pass and handed over whole: the container takes the vector
+    // by implicit sharing, so the points are neither copied again nor sorted.
+    QVector<QCPGraphData> points;
+    if (sampleRate > 0) {
+        const double step = 1.0 / sampleRate;
+        const int count = samples.size();
+        points.resize(count);
+        QCPGraphData* point = points.data();
+        const qreal* value = samples.constData();
+        for (int i = 0; i < count; ++i) {
+            point[i].key = i * step;
+            point[i].value = value[i];
+        }
+        customPlot->graph(0)->data()->set(points, true);
+        points = QVector<QCPGraphData>();
+        customPlot->xAxis->setRange(0, count * step);
+    } else {
+        // Without a usable time step there is no time to place the values at.
+        customPlot->graph(0)->data()->clear();
+    }
+    customPlot->replot();
+}

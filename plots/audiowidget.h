@@ -1,0 +1,25 @@
+#ifndef KORIMO_AUDIOWIDGET_H
+#define KORIMO_AUDIOWIDGET_H
+
+// Waveform view: the current recording's sample values against time, under a
+// title line with the species' name. Reads the shared Track record on each new
+// track. Owned by the main window (through its layout); GUI thread only.
+
+#include "abstractplot.h"
+
+class AudioWidget : public AbstractPlot
+{
+    Q_OBJECT
+
+public:
+    explicit AudioWidget();
+
+public slots:
+    void updateGraph();
+    void setLoadedFileLabel();
+
+private:
+    QCPTextElement* title = nullptr;
+};
+
+#endif

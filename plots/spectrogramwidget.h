@@ -1,0 +1,42 @@
+#ifndef KORIMO_SPECTROGRAMWIDGET_H
+#define KORIMO_SPECTROGRAMWIDGET_H
+
+// Spectrogram view: the worker's levels as a colour map (time across, frequency
+// up) with a colour scale bar, whose gradient and range the menu chooses.
+// Sized from the shared Track record on each new track, filled when the worker's
+// result arrives. Owned by the main window (through its layout); GUI thread only.
+
+#include "abstractplot.h"
+
+#include <QVector>
+
+class SpectrogramWidget : public AbstractPlot
+{
+    Q_OBJECT
+
+public:
+    explicit SpectrogramWidget();
+
+public slots:
+    void plot(QVector<qreal> data);
+    void setAxis();
+    void reinit();
+    void changeColorRange(bool value);
+    void changeColor(int color);
+    void reverseColor();
+
+private:
+    // Gives the colour range to the scale, which hands it on to the map; a
+    // range the map would refuse is given to neither, so both keep one range.
+    void applyColorRange(const QCPRange& range);
+
+    QCPColorMap* colorMap = nullptr;
+    QCPColorScale* colorScale = nullptr;
+    int frameCount = 0;
+    // Smallest and largest finite level of the last fill; a silent frame's
+    // levels are -inf and would make the bounds of the cells unusable.
+    QCPRange levelBounds;
+    bool levelBoundsKnown = false;
+};
+
+#endif

@@ -1,0 +1,110 @@
+#ifndef KORIMO_TESTS_PLOTFIXTURE_H
+#define KORIMO_TESTS_PLOTFIXTURE_H
+
+// Helpers shared by the plot tests: loading a recording into the Track record,
+// finding the plotting objects inside a plot widget, and comparing what a
+// cursor move shows with what a whole replot shows.
+
+#include "abstractplot.h"
+#include "track.h"
+
+#include <QtTest>
+
+namespace plotfixture {
+
+inline QAudioFormat monoFormat(int sampleRate)
+{
+    QAudioFormat format;
+    format.setCodec("audio/pcm");
+    format.setChannelCount(1);
+    format.setSampleRate(sampleRate);
+    format.setSampleSize(16);
+    format.setSampleType(QAudioFormat::SignedInt);
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    return format;
+}
+
+// Stores a mono recording; the Track prepends one 0.0, so it then holds
+// samples.size() + 1 values.
+inline void loadTrack(int sampleRate, const QVector<qint16>& samples)
+{
+    QByteArray bytes;
+    bytes.reserve(samples.size() * 2);
+    for (qint16 sample : samples) {
+        const quint16 raw = static_cast<quint16>(sample);
+        bytes.append(static_cast<char>(raw & 0xff));
+        bytes.append(static_cast<char>(raw >> 8));
+    }
+    Track::instance()->setFormat(monoFormat(sampleRate));
+    Track::instance()->setData(bytes);
+}
+
+// A sine of the given frequency at about half scale.
+inline QVector<qint16> sine(int sampleRate, int count, double frequency)
+{
+    QVector<qint16> samples(count);
+    for (int i = 0; i < count; ++i)
+        samples[i] = static_cast<qint16>(16000 * std::sin(2 * M_PI * frequency * i / sampleRate));
+    return samples;
+}
+
+inline QCustomPlot* plotOf(const QWidget* widget)
+{
+    return widget->findChild<QCustomPlot*>();
+}
+
+// Every item on the cursor layer.
+inline QList<QCPItemLine*> cursorsOf(const QCustomPlot* plot)
+{
+    QList<QCPItemLine*> lines;
+    if (QCPLayer* layer = plot->layer("cursor"))
+        for (QCPLayerable* layerable : layer->children())
+            if (auto* line = qobject_cast<QCPItemLine*>(layerable))
+                lines.append(line);
+    return lines;
+}
+
+inline QImage picture(QCustomPlot* plot)
+{
+    return plot->grab().toImage();
+}
+
+// Shows the widget at a fixed size on the offscreen screen, with its paint
+// buffers set up by a first whole replot.
+inline void showForPictures(QWidget* widget)
+{
+    widget->resize(700, 320);
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    QCoreApplication::processEvents();
+    plotOf(widget)->replot();
+}
+
+// Moves the cursor from one position to another through updateCursor and
+// checks that this redraws no more than the cursor layer and shows exactly
+// what a whole replot shows, the cursor drawn and the old one gone.
+inline void checkCursorMoveMatchesWholeReplot(AbstractPlot* widget, double from, double to)
+{
+    QCustomPlot* plot = plotOf(widget);
+    widget->updateCursor(from);
+    plot->replot();
+    const QImage before = picture(plot);
+
+    QSignalSpy wholeReplots(plot, &QCustomPlot::afterReplot);
+    widget->updateCursor(to);
+    QCoreApplication::processEvents();
+    QCOMPARE(wholeReplots.count(), 0);
+    const QImage afterLayerReplot = picture(plot);
+
+    plot->replot();
+    const QImage afterWholeReplot = picture(plot);
+
+    QVERIFY(afterLayerReplot != before);
+    QCOMPARE(afterLayerReplot.size(), afterWholeReplot.size());
+    QVERIFY2(afterLayerReplot == afterWholeReplot,
+             "a cursor move redrawn on its layer differs from a whole replot");
+}
+
+} // namespace plotfixture
+
+#endif

@@ -1,0 +1,317 @@
+#include "abstractplot.h"
+#include "plotfixture.h"
+
+#include <QtTest>
+#include <QVBoxLayout>
+
+using plotfixture::cursorsOf;
+using plotfixture::plotOf;
+
+Q_DECLARE_METATYPE(QCPRange)
+
+class TestAbstractPlot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qRegisterMetaType<QCPRange>("QCPRange"); }
+
+    void constructionSetsUpPlot();
+    void cursorLivesOnItsOwnBufferedLayer();
+    void zoomSetsInteractions_data();
+    void zoomSetsInteractions();
+    void zoomOffKeepsWheelOrientation();
+    void zoomSpectroScalesAxesInMode_data();
+    void zoomSpectroScalesAxesInMode();
+    void zoomActivationZoomsInAndKeepsMode();
+    void moveAxisEmitsOnlyOnChange();
+    void axisChangeFollowsBySignatureStrings();
+    void cursorSpansAnyVerticalRange_data();
+    void cursorSpansAnyVerticalRange();
+    void cursorMoveMatchesWholeReplot();
+};
+
+void TestAbstractPlot::constructionSetsUpPlot()
+{
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    QVERIFY(plot);
+    QVERIFY(!widget.parent());
+    auto* layout = qobject_cast<QVBoxLayout*>(widget.layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->indexOf(plot), 0);
+
+    QCOMPARE(plot->interactions(), QCP::Interactions(QCP::iRangeZoom | QCP::iRangeDrag));
+    QCOMPARE(plot->axisRect(0)->rangeDrag(), Qt::Orientations(Qt::Horizontal));
+    QCOMPARE(plot->axisRect(0)->rangeZoom(), Qt::Horizontal | Qt::Vertical);
+
+    QCOMPARE(plot->axisRect(0)->backgroundBrush(), QBrush(QColor("#ffffff")));
+    QCOMPARE(plot->toPixmap(300, 200).toImage().pixelColor(1, 1), QColor("#dfe4ea"));
+    QCOMPARE(plot->xAxis->label(), QString("Time"));
+    auto timeTicker = plot->xAxis->ticker().dynamicCast<QCPAxisTickerTime>();
+    QVERIFY(timeTicker);
+    QCOMPARE(timeTicker->timeFormat(), QString("%m:%s:%z"));
+    QCOMPARE(timeTicker->tickCount(), 5);
+
+    QCOMPARE(plot->graphCount(), 1);
+    QCOMPARE(plot->graph(0)->keyAxis(), plot->xAxis);
+    QCOMPARE(plot->graph(0)->dataCount(), 0);
+
+    QCOMPARE(plot->itemCount(), 1);
+    auto* cursor = qobject_cast<QCPItemLine*>(plot->item(0));
+    QVERIFY(cursor);
+    QCOMPARE(cursor->pen(), QPen(Qt::black, 1));
+    QCOMPARE(cursor->start->coords(), QPointF(0, -1e250));
+    QCOMPARE(cursor->end->coords(), QPointF(0, 1e250));
+    QVERIFY(cursor->clipToAxisRect());
+}
+
+void TestAbstractPlot::cursorLivesOnItsOwnBufferedLayer()
+{
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    QCPLayer* cursorLayer = plot->layer("cursor");
+    QVERIFY(cursorLayer);
+    QCOMPARE(cursorLayer->mode(), QCPLayer::lmBuffered);
+    QCOMPARE(cursorLayer->index(), plot->layer("main")->index() + 1);
+    QCOMPARE(plot->graph(0)->layer(), plot->layer("main"));
+    const QList<QCPItemLine*> cursors = cursorsOf(plot);
+    QCOMPARE(cursors.size(), 1);
+    QCOMPARE(cursors.first(), plot->item(0));
+    QCOMPARE(cursorLayer->children().size(), 1);
+}
+
+void TestAbstractPlot::zoomSetsInteractions_data()
+{
+    QTest::addColumn<bool>("X");
+    QTest::addColumn<bool>("Y");
+    QTest::addColumn<bool>("dragging");
+    QTest::addColumn<int>("orientations");
+
+    // Both modes off leave the orientations of construction.
+    QTest::newRow("off") << false << false << false << int(Qt::Horizontal);
+    QTest::newRow("horizontal") << true << false << true << int(Qt::Horizontal);
+    QTest::newRow("vertical") << false << true << true << int(Qt::Vertical);
+    QTest::newRow("both") << true << true << true << int(Qt::Horizontal | Qt::Vertical);
+}
+
+void TestAbstractPlot::zoomSetsInteractions()
+{
+    QFETCH(bool, X);
+    QFETCH(bool, Y);
+    QFETCH(bool, dragging);
+    QFETCH(int, orientations);
+
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    widget.zoom(X, Y);
+
+    QVERIFY(plot->interactions().testFlag(QCP::iRangeZoom));
+    QCOMPARE(plot->interactions().testFlag(QCP::iRangeDrag), dragging);
+    QCOMPARE(plot->interactions() & ~QCP::Interactions(QCP::iRangeZoom | QCP::iRangeDrag),
+             QCP::Interactions());
+    QCOMPARE(int(plot->axisRect(0)->rangeDrag()), orientations);
+    if (X || Y)
+        QCOMPARE(int(plot->axisRect(0)->rangeZoom()), orientations);
+    else
+        QCOMPARE(plot->axisRect(0)->rangeZoom(), Qt::Horizontal | Qt::Vertical);
+    QCOMPARE(replots.count(), 0);
+}
+
+void TestAbstractPlot::zoomOffKeepsWheelOrientation()
+{
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    widget.zoom(false, true);
+    widget.zoom(true, false);
+    widget.zoom(false, false);
+    QCOMPARE(plot->interactions(), QCP::Interactions(QCP::iRangeZoom));
+    QCOMPARE(plot->axisRect(0)->rangeZoom(), Qt::Orientations(Qt::Horizontal));
+    QCOMPARE(plot->axisRect(0)->rangeDrag(), Qt::Orientations(Qt::Horizontal));
+}
+
+void TestAbstractPlot::zoomSpectroScalesAxesInMode_data()
+{
+    QTest::addColumn<bool>("X");
+    QTest::addColumn<bool>("Y");
+    QTest::addColumn<bool>("in");
+    QTest::addColumn<QCPRange>("xRange");
+    QTest::addColumn<QCPRange>("yRange");
+
+    const QCPRange same(0, 10);
+    const QCPRange zoomedIn(0.75, 9.25);
+    const QCPRange zoomedOut(5 - 5 * 1.17647, 5 + 5 * 1.17647);
+    QTest::newRow("neither, in") << false << false << true << same << same;
+    QTest::newRow("neither, out") << false << false << false << same << same;
+    QTest::newRow("x, in") << true << false << true << zoomedIn << same;
+    QTest::newRow("x, out") << true << false << false << zoomedOut << same;
+    QTest::newRow("y, in") << false << true << true << same << zoomedIn;
+    QTest::newRow("both, out") << true << true << false << zoomedOut << zoomedOut;
+}
+
+void TestAbstractPlot::zoomSpectroScalesAxesInMode()
+{
+    QFETCH(bool, X);
+    QFETCH(bool, Y);
+    QFETCH(bool, in);
+    QFETCH(QCPRange, xRange);
+    QFETCH(QCPRange, yRange);
+
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    widget.zoom(X, Y);
+    plot->xAxis->setRange(0, 10);
+    plot->yAxis->setRange(0, 10);
+
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    widget.zoomSpectro(in);
+    QCOMPARE(replots.count(), 1);
+    QCOMPARE(plot->xAxis->range().lower, xRange.lower);
+    QCOMPARE(plot->xAxis->range().upper, xRange.upper);
+    QCOMPARE(plot->yAxis->range().lower, yRange.lower);
+    QCOMPARE(plot->yAxis->range().upper, yRange.upper);
+    if (!in && X)
+        QVERIFY(qAbs(plot->xAxis->range().lower + 0.88235) < 1e-9);
+}
+
+void TestAbstractPlot::zoomActivationZoomsInAndKeepsMode()
+{
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    widget.zoom(false, false);
+    plot->xAxis->setRange(0, 10);
+    plot->yAxis->setRange(0, 10);
+
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    widget.zoomActivation();
+    QCOMPARE(replots.count(), 1);
+    QCOMPARE(plot->xAxis->range(), QCPRange(0.75, 9.25));
+    QCOMPARE(plot->yAxis->range(), QCPRange(0, 10));
+    QCOMPARE(plot->interactions(), QCP::Interactions(QCP::iRangeZoom));
+
+    // The mode is applied again: a vertical mode switches dragging back on.
+    widget.zoom(false, true);
+    plot->setInteractions(QCP::iRangeZoom);
+    widget.zoomActivation();
+    QVERIFY(plot->interactions().testFlag(QCP::iRangeDrag));
+    QCOMPARE(plot->axisRect(0)->rangeDrag(), Qt::Orientations(Qt::Vertical));
+    // zoomX was off, so a zoom step still leaves the time axis alone.
+    const QCPRange zoomed = plot->xAxis->range();
+    widget.zoomSpectro(true);
+    QCOMPARE(plot->xAxis->range(), zoomed);
+}
+
+void TestAbstractPlot::moveAxisEmitsOnlyOnChange()
+{
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    plot->xAxis->setRange(0, 10);
+    QSignalSpy changes(&widget, &AbstractPlot::axisChange);
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+
+    widget.moveAxis(QCPRange(0, 10));
+    QCOMPARE(changes.count(), 0);
+
+    widget.moveAxis(QCPRange(2, 4.5));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).value<QCPRange>(), QCPRange(2, 4.5));
+    QCOMPARE(plot->xAxis->range(), QCPRange(2, 4.5));
+
+    widget.moveAxis(QCPRange(3, 3)); // invalid: refused
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(plot->xAxis->range(), QCPRange(2, 4.5));
+    QCOMPARE(replots.count(), 3);
+
+    // Any change of the time axis is announced, whoever makes it.
+    plot->xAxis->setRange(1, 2);
+    QCOMPARE(changes.count(), 2);
+}
+
+void TestAbstractPlot::axisChangeFollowsBySignatureStrings()
+{
+    AbstractPlot leader;
+    AbstractPlot follower;
+    QVERIFY(QObject::connect(&leader, SIGNAL(axisChange(QCPRange)), &follower, SLOT(moveAxis(QCPRange))));
+    QSignalSpy followed(&follower, &AbstractPlot::axisChange);
+
+    plotOf(&leader)->xAxis->setRange(1.5, 7);
+    QCOMPARE(plotOf(&follower)->xAxis->range(), QCPRange(1.5, 7));
+    QCOMPARE(followed.count(), 1);
+
+    leader.zoom(true, false);
+    leader.zoomSpectro(true);
+    QCOMPARE(plotOf(&follower)->xAxis->range(), plotOf(&leader)->xAxis->range());
+
+    // The follower's own changes do not travel back.
+    plotOf(&follower)->xAxis->setRange(0, 1);
+    QVERIFY(plotOf(&leader)->xAxis->range() != QCPRange(0, 1));
+
+    QVERIFY(QObject::disconnect(&leader, SIGNAL(axisChange(QCPRange)), &follower, SLOT(moveAxis(QCPRange))));
+}
+
+void TestAbstractPlot::cursorSpansAnyVerticalRange_data()
+{
+    QTest::addColumn<QCPRange>("yRange");
+    QTest::newRow("around zero") << QCPRange(-1, 1);
+    QTest::newRow("far above") << QCPRange(1e6, 2e6);
+    QTest::newRow("far below") << QCPRange(-3e9, -2e9);
+    QTest::newRow("tiny") << QCPRange(1e-9, 2e-9);
+}
+
+void TestAbstractPlot::cursorSpansAnyVerticalRange()
+{
+    QFETCH(QCPRange, yRange);
+
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    plotfixture::showForPictures(&widget);
+    plot->xAxis->setRange(0, 25);
+    plot->yAxis->setRange(yRange);
+    widget.updateCursor(12.5);
+    plot->replot();
+
+    QCPItemLine* cursor = cursorsOf(plot).value(0);
+    QVERIFY(cursor);
+    QCOMPARE(cursor->start->coords(), QPointF(12.5, -1e250));
+    QCOMPARE(cursor->end->coords(), QPointF(12.5, 1e250));
+
+    const QImage image = plotfixture::picture(plot);
+    const QRect area = plot->axisRect(0)->rect();
+    const int x = qRound(plot->xAxis->coordToPixel(12.5));
+    for (int y = area.top() + 1; y < area.bottom(); ++y) {
+        int darkest = 255;
+        for (int dx = -1; dx <= 1; ++dx)
+            darkest = qMin(darkest, qGray(image.pixel(x + dx, y)));
+        QVERIFY2(darkest < 140, qPrintable(QString("no cursor at row %1").arg(y)));
+    }
+    // Beside the cursor nothing dark is drawn (at most a light grid line).
+    for (int y = area.top() + 1; y < area.bottom(); ++y)
+        QVERIFY(qGray(image.pixel(x + 20, y)) > 180);
+}
+
+void TestAbstractPlot::cursorMoveMatchesWholeReplot()
+{
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    plotfixture::showForPictures(&widget);
+    QVector<double> keys, values;
+    for (int i = 0; i <= 1000; ++i) {
+        keys.append(i * 0.01);
+        values.append(std::sin(i * 0.05));
+    }
+    plot->graph(0)->setData(keys, values, true);
+    plot->xAxis->setRange(0, 10);
+    plot->yAxis->setRange(-1.2, 1.2);
+    plotfixture::checkCursorMoveMatchesWholeReplot(&widget, 2.0, 6.3);
+    if (QTest::currentTestFailed())
+        return;
+    // Out of sight, then back in.
+    plotfixture::checkCursorMoveMatchesWholeReplot(&widget, 6.3, 42.0);
+    if (QTest::currentTestFailed())
+        return;
+    plotfixture::checkCursorMoveMatchesWholeReplot(&widget, 42.0, 0.5);
+}
+
+QTEST_MAIN(TestAbstractPlot)
+#include "tst_abstractplot.moc"

@@ -1,0 +1,239 @@
+#include "audiowidget.h"
+#include "plotfixture.h"
+#include "track.h"
+
+#include <QtTest>
+#include <cmath>
+
+using plotfixture::loadTrack;
+using plotfixture::plotOf;
+
+Q_DECLARE_METATYPE(QCPRange)
+
+class TestAudioWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qRegisterMetaType<QCPRange>("QCPRange"); }
+    void cleanup() { Track::destroyInstance(); }
+
+    void constructionSetsUpWaveform();
+    void titleFollowsTrackName();
+    void updateGraphPlotsEveryValue_data();
+    void updateGraphPlotsEveryValue();
+    void updateGraphTwiceGivesSameGraph();
+    void unusableSampleRateGivesEmptyGraph_data();
+    void unusableSampleRateGivesEmptyGraph();
+    void emptyRecordingKeepsRange();
+    void cursorMoveMatchesWholeReplot();
+};
+
+static QCPTextElement* titleOf(QCustomPlot* plot)
+{
+    return qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0));
+}
+
+void TestAudioWidget::constructionSetsUpWaveform()
+{
+    AudioWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+
+    QCOMPARE(plot->plotLayout()->rowCount(), 2);
+    QCPTextElement* title = titleOf(plot);
+    QVERIFY(title);
+    QCOMPARE(title->text(), QString());
+    QCOMPARE(title->font().family(), QString("helvetica"));
+    QCOMPARE(title->font().pointSize(), 11);
+    QCOMPARE(title->font().weight(), 50);
+    QVERIFY(!title->font().italic());
+    QCOMPARE(title->textColor(), QColor(102, 108, 118, 255));
+    QCOMPARE(plot->plotLayout()->element(1, 0), plot->axisRect(0));
+
+    // Wheel zoom on the time axis only, no dragging, until a zoom mode is set.
+    QCOMPARE(plot->interactions(), QCP::Interactions(QCP::iRangeZoom));
+    QCOMPARE(plot->axisRect(0)->rangeZoom(), Qt::Orientations(Qt::Horizontal));
+
+    const QPen axisPen(QColor("#6b7b89"), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    for (QCPAxis* axis : {plot->xAxis, plot->yAxis}) {
+        QCOMPARE(axis->basePen(), axisPen);
+        QCOMPARE(axis->tickLabelColor(), QColor("#6b7b89"));
+        QVERIFY(!axis->grid()->subGridVisible());
+        QCOMPARE(axis->grid()->zeroLinePen().style(), Qt::NoPen);
+        QCOMPARE(axis->upperEnding().style(), QCPLineEnding::esSpikeArrow);
+        QCOMPARE(axis->upperEnding().width(), 8.0);
+        QCOMPARE(axis->upperEnding().length(), 10.0);
+        QVERIFY(!axis->upperEnding().inverted());
+    }
+    QCOMPARE(plot->yAxis->tickPen(), axisPen);
+    QCOMPARE(plot->yAxis->subTickPen(), axisPen);
+    QCOMPARE(plot->yAxis->grid()->pen(), QPen(QColor(140, 140, 140), 1, Qt::SolidLine));
+    QCOMPARE(plot->yAxis->grid()->subGridPen(), QPen(QColor(80, 80, 80), 1, Qt::SolidLine));
+    QVERIFY(plot->yAxis->ticker());
+    QVERIFY(!plot->yAxis->ticker().dynamicCast<QCPAxisTickerTime>());
+    QCOMPARE(plot->yAxis->ticker()->tickCount(), 1);
+    QVERIFY(plot->xAxis->ticker().dynamicCast<QCPAxisTickerTime>());
+    QCOMPARE(plot->xAxis->label(), QString("Time"));
+    QCOMPARE(plot->yAxis->label(), QString("Audio level"));
+    QCOMPARE(plot->yAxis->labelColor(), QColor("#6b7b89"));
+    QCOMPARE(plot->yAxis->range(), QCPRange(-0.7, 0.7));
+    QCOMPARE(plot->graph(0)->pen(), QPen(QColor("#66DEFF"), 1));
+    QVERIFY(plot->graph(0)->adaptiveSampling());
+    QCOMPARE(plot->graph(0)->dataCount(), 0);
+}
+
+void TestAudioWidget::titleFollowsTrackName()
+{
+    AudioWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+
+    Track::instance()->setName("Rougegorge familier");
+    widget.setLoadedFileLabel();
+    QCOMPARE(titleOf(plot)->text(), QString("Rougegorge familier"));
+    QCOMPARE(replots.count(), 0);
+
+    Track::instance()->setName(QString());
+    widget.setLoadedFileLabel();
+    QCOMPARE(titleOf(plot)->text(), QString());
+    QCOMPARE(plot->plotLayout()->rowCount(), 2);
+    QCOMPARE(plot->plotLayout()->element(0, 0), titleOf(plot));
+    QCOMPARE(replots.count(), 0);
+}
+
+void TestAudioWidget::updateGraphPlotsEveryValue_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("one second at 44100 Hz") << 44100 << 44100;
+    QTest::newRow("8000 Hz") << 8000 << 1234;
+    QTest::newRow("single frame") << 22050 << 1;
+}
+
+void TestAudioWidget::updateGraphPlotsEveryValue()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(int, frames);
+
+    // Loud enough to pass the visible ±0.7: such values are plotted all the same.
+    QVector<qint16> samples(frames);
+    for (int i = 0; i < frames; ++i)
+        samples[i] = static_cast<qint16>((i % 7 - 3) * 9830);
+    loadTrack(sampleRate, samples);
+
+    AudioWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    QSignalSpy changes(&widget, &AbstractPlot::axisChange);
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    widget.updateGraph();
+
+    const QVector<qreal> values = Track::instance()->getData();
+    const int count = values.size();
+    QCOMPARE(count, frames + 1);
+    QSharedPointer<QCPGraphDataContainer> points = plot->graph(0)->data();
+    QCOMPARE(points->size(), count);
+    const double step = 1.0 / sampleRate;
+    for (int i = 0; i < count; ++i) {
+        const QCPGraphData& point = *(points->constBegin() + i);
+        if (point.key != i * step || point.value != values.at(i))
+            QFAIL(qPrintable(QString("point %1 is (%2, %3)").arg(i).arg(point.key).arg(point.value)));
+    }
+    if (sampleRate == 8000)
+        QCOMPARE((points->constBegin() + 1000)->key, 1000 * 0.000125);
+    if (sampleRate == 44100)
+        QCOMPARE((points->constEnd() - 1)->key, 1.0);
+
+    QCOMPARE(plot->xAxis->range(), QCPRange(0, count * step));
+    QCOMPARE(plot->yAxis->range(), QCPRange(-0.7, 0.7));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).value<QCPRange>(), QCPRange(0, count * step));
+    QCOMPARE(replots.count(), 1);
+}
+
+void TestAudioWidget::updateGraphTwiceGivesSameGraph()
+{
+    loadTrack(16000, plotfixture::sine(16000, 3000, 440));
+    AudioWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    widget.updateGraph();
+    QVector<QCPGraphData> first(plot->graph(0)->data()->constBegin(), plot->graph(0)->data()->constEnd());
+    widget.updateGraph();
+    QVector<QCPGraphData> second(plot->graph(0)->data()->constBegin(), plot->graph(0)->data()->constEnd());
+    QCOMPARE(second.size(), 3001);
+    QCOMPARE(second.size(), first.size());
+    for (int i = 0; i < first.size(); ++i) {
+        QCOMPARE(second.at(i).key, first.at(i).key);
+        QCOMPARE(second.at(i).value, first.at(i).value);
+    }
+
+    // A shorter track afterwards replaces the points, none left over.
+    loadTrack(16000, plotfixture::sine(16000, 100, 440));
+    widget.updateGraph();
+    QCOMPARE(plot->graph(0)->dataCount(), 101);
+    QCOMPARE(plot->xAxis->range(), QCPRange(0, 101.0 / 16000));
+}
+
+void TestAudioWidget::unusableSampleRateGivesEmptyGraph_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -44100;
+    QTest::newRow("unset") << -1;
+}
+
+void TestAudioWidget::unusableSampleRateGivesEmptyGraph()
+{
+    QFETCH(int, sampleRate);
+
+    loadTrack(8000, plotfixture::sine(8000, 800, 300));
+    AudioWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    widget.updateGraph();
+    const QCPRange before = plot->xAxis->range();
+
+    loadTrack(sampleRate, plotfixture::sine(8000, 800, 300));
+    QSignalSpy changes(&widget, &AbstractPlot::axisChange);
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    widget.updateGraph();
+    QCOMPARE(plot->graph(0)->dataCount(), 0);
+    QCOMPARE(plot->xAxis->range(), before);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(replots.count(), 1);
+}
+
+void TestAudioWidget::emptyRecordingKeepsRange()
+{
+    AudioWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    plot->xAxis->setRange(0, 3);
+
+    // A channel count of 0 leaves the Track without any value.
+    QAudioFormat format = plotfixture::monoFormat(44100);
+    format.setChannelCount(0);
+    Track::instance()->setFormat(format);
+    QByteArray bytes(64, '\0');
+    Track::instance()->setData(bytes);
+    QVERIFY(Track::instance()->getData().isEmpty());
+
+    widget.updateGraph();
+    QCOMPARE(plot->graph(0)->dataCount(), 0);
+    QCOMPARE(plot->xAxis->range(), QCPRange(0, 3));
+}
+
+void TestAudioWidget::cursorMoveMatchesWholeReplot()
+{
+    loadTrack(8000, plotfixture::sine(8000, 16000, 3));
+    AudioWidget widget;
+    plotfixture::showForPictures(&widget);
+    Track::instance()->setName("Mésange bleue");
+    widget.setLoadedFileLabel();
+    widget.updateGraph();
+    plotfixture::checkCursorMoveMatchesWholeReplot(&widget, 0.25, 1.2);
+    if (QTest::currentTestFailed())
+        return;
+    plotfixture::checkCursorMoveMatchesWholeReplot(&widget, 1.2, 1.9);
+}
+
+QTEST_MAIN(TestAudioWidget)
+#include "tst_audiowidget.moc"

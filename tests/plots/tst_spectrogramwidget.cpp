@@ -1,0 +1,516 @@
+#include "spectrogramwidget.h"
+#include "plotfixture.h"
+#include "track.h"
+
+#include <QtTest>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using plotfixture::loadTrack;
+using plotfixture::plotOf;
+
+Q_DECLARE_METATYPE(QCPRange)
+
+namespace {
+
+constexpr int bins = 1024;
+const double minusInfinity = -std::numeric_limits<double>::infinity();
+
+QCPColorMap* mapOf(QCustomPlot* plot)
+{
+    for (int i = 0; i < plot->plottableCount(); ++i)
+        if (auto* map = qobject_cast<QCPColorMap*>(plot->plottable(i)))
+            return map;
+    return nullptr;
+}
+
+QCPColorScale* scaleOf(QCustomPlot* plot)
+{
+    return qobject_cast<QCPColorScale*>(plot->plotLayout()->element(0, 1));
+}
+
+QCPItemLine* cursorOf(QCustomPlot* plot)
+{
+    return plotfixture::cursorsOf(plot).value(0);
+}
+
+// A worker result in frame-major order, level(frame, bin) for each cell.
+QVector<qreal> result(int frames, const std::function<double(int, int)>& level)
+{
+    QVector<qreal> levels(frames * bins);
+    for (int frame = 0; frame < frames; ++frame)
+        for (int bin = 0; bin < bins; ++bin)
+            levels[frame * bins + bin] = level(frame, bin);
+    return levels;
+}
+
+// Whether two gradients colour every level alike, to within rounding.
+bool sameColours(QCPColorGradient first, QCPColorGradient second)
+{
+    const QCPRange range(0, 1);
+    for (int step = 0; step <= 256; ++step) {
+        const QColor a = QColor::fromRgba(first.color(step / 256.0, range));
+        const QColor b = QColor::fromRgba(second.color(step / 256.0, range));
+        if (qAbs(a.red() - b.red()) > 1 || qAbs(a.green() - b.green()) > 1 || qAbs(a.blue() - b.blue()) > 1)
+            return false;
+    }
+    return true;
+}
+
+double rampLevel(int frame, int bin)
+{
+    return frame * 0.5 + bin * 0.25 + 3;
+}
+
+// A Track of the given length and a widget sized for it.
+struct SizedSpectrogram
+{
+    explicit SizedSpectrogram(int sampleRate = 44100, int frames = 44100)
+    {
+        loadTrack(sampleRate, QVector<qint16>(frames));
+        widget.setAxis();
+    }
+    QCustomPlot* plot() const { return plotOf(&widget); }
+    QCPColorMap* map() const { return mapOf(plot()); }
+    QCPColorScale* scale() const { return scaleOf(plot()); }
+
+    SpectrogramWidget widget;
+};
+
+} // namespace
+
+class TestSpectrogramWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qRegisterMetaType<QCPRange>("QCPRange"); }
+    void cleanup() { Track::destroyInstance(); }
+
+    void constructionSetsUpMapAndScale();
+    void zoomStepScalesTimeOnlyAtStart();
+    void setAxisSizesMap_data();
+    void setAxisSizesMap();
+    void setAxisWithoutUsableTrackGivesEmptyGrid_data();
+    void setAxisWithoutUsableTrackGivesEmptyGrid();
+    void plotFillsFrameMajorAndFitsRange();
+    void plotOfShorterResultDrawsFramesPresent();
+    void silentFramesKeepLevelsButRangeIsFinite();
+    void resultWithoutFiniteLevelKeepsRange();
+    void reinitRestoresFittedRange();
+    void changeColorRangeSteps_data();
+    void changeColorRangeSteps();
+    void invalidColorRangeStepChangesNothing();
+    void changeColorSelectsPresetAndCursor_data();
+    void changeColorSelectsPresetAndCursor();
+    void reverseColorInvertsAndIsUndone();
+    void cursorMoveMatchesWholeReplot();
+};
+
+void TestSpectrogramWidget::constructionSetsUpMapAndScale()
+{
+    SpectrogramWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    QCPColorMap* map = mapOf(plot);
+    QCPColorScale* scale = scaleOf(plot);
+    QVERIFY(map);
+    QVERIFY(scale);
+    QCOMPARE(map->keyAxis(), plot->xAxis);
+    QCOMPARE(map->valueAxis(), plot->yAxis);
+    QCOMPARE(map->colorScale(), scale);
+    QCOMPARE(scale->type(), QCPAxis::atRight);
+    QCOMPARE(scale->gradient(), QCPColorGradient(QCPColorGradient::gpPolar));
+    QCOMPARE(map->gradient(), scale->gradient());
+    QCOMPARE(scale->dataRange(), QCPRange(0, 350));
+    QCOMPARE(map->dataRange(), QCPRange(0, 350));
+    QCOMPARE(map->data()->keySize(), 10);
+    QCOMPARE(map->data()->valueSize(), 10);
+    QVERIFY(map->interpolate());
+    QVERIFY(!map->tightBoundary());
+    QCOMPARE(plot->plotLayout()->element(0, 0), plot->axisRect(0));
+
+    QCPMarginGroup* group = plot->axisRect(0)->marginGroup(QCP::msTop);
+    QVERIFY(group);
+    QCOMPARE(plot->axisRect(0)->marginGroup(QCP::msBottom), group);
+    QCOMPARE(scale->marginGroup(QCP::msTop), group);
+    QCOMPARE(scale->marginGroup(QCP::msBottom), group);
+
+    QCOMPARE(plot->yAxis->label(), QString("Frequencies (Hz)"));
+    QCOMPARE(plot->yAxis->labelColor(), QColor("#6b7b89"));
+    QVERIFY(plot->yAxis->tickLabels());
+
+    // One cursor, white, above the map on its own layer.
+    QCOMPARE(plot->itemCount(), 1);
+    QCPItemLine* cursor = cursorOf(plot);
+    QVERIFY(cursor);
+    QCOMPARE(plot->item(0), cursor);
+    QCOMPARE(cursor->pen(), QPen(Qt::white, 1));
+    QCOMPARE(cursor->start->coords(), QPointF(0, -1e250));
+    QCOMPARE(cursor->end->coords(), QPointF(0, 1e250));
+    QCOMPARE(map->layer(), plot->layer("main"));
+    QCOMPARE(cursor->layer()->index(), map->layer()->index() + 1);
+    QCOMPARE(cursor->layer()->mode(), QCPLayer::lmBuffered);
+}
+
+void TestSpectrogramWidget::zoomStepScalesTimeOnlyAtStart()
+{
+    SpectrogramWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    // The plot base's interactions are kept: wheel in both directions, drag across.
+    QCOMPARE(plot->interactions(), QCP::Interactions(QCP::iRangeZoom | QCP::iRangeDrag));
+    QCOMPARE(plot->axisRect(0)->rangeZoom(), Qt::Horizontal | Qt::Vertical);
+    QCOMPARE(plot->axisRect(0)->rangeDrag(), Qt::Orientations(Qt::Horizontal));
+
+    plot->xAxis->setRange(0, 10);
+    plot->yAxis->setRange(0, 10);
+    widget.zoomSpectro(true);
+    QCOMPARE(plot->xAxis->range(), QCPRange(0.75, 9.25));
+    QCOMPARE(plot->yAxis->range(), QCPRange(0, 10));
+}
+
+void TestSpectrogramWidget::setAxisSizesMap_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("frameCount");
+    QTest::addColumn<int>("topFrequency");
+
+    QTest::newRow("44100 Hz, one second") << 44100 << 44100 << 99 << 22050;
+    QTest::newRow("22050 Hz, one second") << 22050 << 22050 << 99 << 11025;
+    QTest::newRow("11025 Hz, odd half") << 11025 << 11025 << 99 << 5512;
+    QTest::newRow("8000 Hz, a minute") << 8000 << 480000 << 5999 << 4000;
+}
+
+void TestSpectrogramWidget::setAxisSizesMap()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(int, frames);
+    QFETCH(int, frameCount);
+    QFETCH(int, topFrequency);
+
+    loadTrack(sampleRate, QVector<qint16>(frames));
+    SpectrogramWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    QSignalSpy changes(&widget, &AbstractPlot::axisChange);
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    widget.setAxis();
+
+    QCPColorMapData* grid = mapOf(plot)->data();
+    QCOMPARE(grid->keySize(), frameCount);
+    QCOMPARE(grid->valueSize(), bins);
+    QCOMPARE(grid->keyRange(), QCPRange(0, frameCount * 0.01));
+    QCOMPARE(grid->valueRange(), QCPRange(0, topFrequency));
+    QCOMPARE(plot->xAxis->range(), QCPRange(0, frameCount * 0.01));
+    QCOMPARE(plot->yAxis->range(), QCPRange(0, topFrequency));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).value<QCPRange>(), QCPRange(0, frameCount * 0.01));
+    QCOMPARE(replots.count(), 1);
+
+    // Cells are evenly spread over each range.
+    double key = 0, value = 0;
+    grid->cellToCoord(frameCount - 1, bins - 1, &key, &value);
+    QCOMPARE(key, frameCount * 0.01);
+    QCOMPARE(value, double(topFrequency));
+}
+
+void TestSpectrogramWidget::setAxisWithoutUsableTrackGivesEmptyGrid_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("no samples") << 44100 << -1;
+    QTest::newRow("shorter than two steps") << 44100 << 500;
+    QTest::newRow("rate zero") << 0 << 44100;
+    QTest::newRow("rate negative") << -8000 << 44100;
+    QTest::newRow("rate below one sample per step") << 50 << 44100;
+}
+
+void TestSpectrogramWidget::setAxisWithoutUsableTrackGivesEmptyGrid()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(int, frames);
+
+    SizedSpectrogram spectrogram;
+    spectrogram.widget.plot(result(100, rampLevel));
+    const QCPRange timeRange = spectrogram.plot()->xAxis->range();
+    const QCPRange levelRange = spectrogram.map()->dataRange();
+
+    if (frames < 0) {
+        QAudioFormat format = plotfixture::monoFormat(sampleRate);
+        format.setChannelCount(0);
+        Track::instance()->setFormat(format);
+        QByteArray bytes;
+        Track::instance()->setData(bytes);
+    } else {
+        loadTrack(sampleRate, QVector<qint16>(frames));
+    }
+    QSignalSpy changes(&spectrogram.widget, &AbstractPlot::axisChange);
+    spectrogram.widget.setAxis();
+
+    QCPColorMapData* grid = spectrogram.map()->data();
+    QCOMPARE(grid->keySize(), 0);
+    QVERIFY(grid->isEmpty());
+    QCOMPARE(spectrogram.plot()->xAxis->range(), timeRange);
+    QCOMPARE(changes.count(), 0);
+
+    // A late result for the earlier track has no frame to go into.
+    spectrogram.widget.plot(result(100, rampLevel));
+    QVERIFY(grid->isEmpty());
+    QCOMPARE(spectrogram.map()->dataRange(), levelRange);
+    spectrogram.plot()->toPixmap(400, 300);
+}
+
+void TestSpectrogramWidget::plotFillsFrameMajorAndFitsRange()
+{
+    SizedSpectrogram spectrogram;
+    QCPColorMapData* grid = spectrogram.map()->data();
+    QCOMPARE(grid->keySize(), 99);
+
+    // The worker's 100th frame lies past the map: its levels must not count.
+    QVector<qreal> levels = result(100, rampLevel);
+    for (int bin = 0; bin < bins; ++bin)
+        levels[99 * bins + bin] = 1e6;
+
+    QSignalSpy replots(spectrogram.plot(), &QCustomPlot::afterReplot);
+    spectrogram.widget.plot(levels);
+    QCOMPARE(replots.count(), 1);
+
+    for (int frame : {0, 1, 50, 98})
+        for (int bin : {0, 1, 511, 1023})
+            QCOMPARE(grid->cell(frame, bin), rampLevel(frame, bin));
+    const QCPRange fitted(rampLevel(0, 0), rampLevel(98, 1023));
+    QCOMPARE(spectrogram.map()->dataRange(), fitted);
+    QCOMPARE(spectrogram.scale()->dataRange(), fitted);
+}
+
+void TestSpectrogramWidget::plotOfShorterResultDrawsFramesPresent()
+{
+    SizedSpectrogram spectrogram;
+    QCPColorMapData* grid = spectrogram.map()->data();
+    spectrogram.widget.plot(result(100, [](int, int) { return 500.0; }));
+
+    // Ten whole frames and part of an eleventh: only the whole ones are drawn,
+    // and the cells of the earlier fill beyond them are cleared.
+    QVector<qreal> shorter = result(10, [](int frame, int bin) { return frame * 2.0 + bin * 0.01; });
+    shorter.append(QVector<qreal>(300, 1e9));
+    spectrogram.widget.plot(shorter);
+
+    QCOMPARE(grid->keySize(), 99);
+    QCOMPARE(grid->cell(9, 1023), 18 + 10.23);
+    QCOMPARE(grid->cell(0, 0), 0.0);
+    for (int frame : {10, 11, 60, 98})
+        for (int bin : {0, 1023})
+            QCOMPARE(grid->cell(frame, bin), 0.0);
+    QCOMPARE(spectrogram.map()->dataRange(), QCPRange(0, 28.23));
+
+    // Nothing at all: no cell is read or kept from before, the range stays.
+    spectrogram.widget.plot(QVector<qreal>());
+    QCOMPARE(grid->cell(5, 5), 0.0);
+    QCOMPARE(spectrogram.map()->dataRange(), QCPRange(0, 28.23));
+}
+
+void TestSpectrogramWidget::silentFramesKeepLevelsButRangeIsFinite()
+{
+    SizedSpectrogram spectrogram;
+    spectrogram.widget.plot(result(100, [](int, int) { return 700.0 + 1; }));
+    spectrogram.widget.plot(result(100, [](int, int) { return 900.0; }));
+    spectrogram.widget.plot(result(100, rampLevel));
+    const QCPRange first = spectrogram.map()->dataRange();
+
+    // A second recording, quieter, with digital silence in frames 0 and 40.
+    QVector<qreal> levels = result(100, [](int frame, int bin) {
+        return frame == 0 || frame == 40 ? minusInfinity : -20.0 + frame * 0.1 - bin * 0.01;
+    });
+    spectrogram.widget.plot(levels);
+
+    QCPColorMapData* grid = spectrogram.map()->data();
+    QCOMPARE(grid->cell(0, 10), minusInfinity);
+    QCOMPARE(grid->cell(40, 1023), minusInfinity);
+    QCOMPARE(grid->cell(41, 0), -20.0 + 4.1);
+    const QCPRange fitted(-20.0 + 0.1 - 10.23, -20.0 + 9.8);
+    QVERIFY(spectrogram.map()->dataRange() != first);
+    QCOMPARE(spectrogram.map()->dataRange().lower, fitted.lower);
+    QCOMPARE(spectrogram.map()->dataRange().upper, fitted.upper);
+    QCOMPARE(spectrogram.scale()->dataRange(), spectrogram.map()->dataRange());
+
+    // Drawing the silent cells is sound.
+    const QImage image = spectrogram.plot()->toPixmap(500, 300).toImage();
+    QVERIFY(!image.isNull());
+
+    spectrogram.widget.reinit();
+    QCOMPARE(spectrogram.map()->dataRange().lower, fitted.lower);
+    QCOMPARE(spectrogram.scale()->dataRange(), spectrogram.map()->dataRange());
+}
+
+void TestSpectrogramWidget::resultWithoutFiniteLevelKeepsRange()
+{
+    SizedSpectrogram spectrogram;
+    spectrogram.widget.plot(result(100, rampLevel));
+    const QCPRange fitted = spectrogram.map()->dataRange();
+
+    spectrogram.widget.plot(result(100, [](int, int) { return minusInfinity; }));
+    QCOMPARE(spectrogram.map()->data()->cell(7, 7), minusInfinity);
+    QCOMPARE(spectrogram.map()->dataRange(), fitted);
+    QCOMPARE(spectrogram.scale()->dataRange(), fitted);
+
+    // No bounds known from this fill: a reset leaves the range as it is.
+    spectrogram.widget.changeColorRange(true);
+    const QCPRange stepped = spectrogram.map()->dataRange();
+    QVERIFY(stepped != fitted);
+    spectrogram.widget.reinit();
+    QCOMPARE(spectrogram.map()->dataRange(), stepped);
+    QCOMPARE(spectrogram.scale()->dataRange(), stepped);
+}
+
+void TestSpectrogramWidget::reinitRestoresFittedRange()
+{
+    SizedSpectrogram spectrogram;
+    spectrogram.widget.plot(result(100, rampLevel));
+    const QCPRange fitted = spectrogram.map()->dataRange();
+
+    QSignalSpy replots(spectrogram.plot(), &QCustomPlot::afterReplot);
+    spectrogram.widget.reinit();
+    QCOMPARE(spectrogram.map()->dataRange(), fitted);
+    QCOMPARE(replots.count(), 1);
+
+    spectrogram.widget.changeColorRange(false);
+    spectrogram.widget.changeColorRange(false);
+    QVERIFY(spectrogram.map()->dataRange() != fitted);
+    spectrogram.widget.reinit();
+    QCOMPARE(spectrogram.map()->dataRange(), fitted);
+    QCOMPARE(spectrogram.scale()->dataRange(), fitted);
+}
+
+void TestSpectrogramWidget::changeColorRangeSteps_data()
+{
+    QTest::addColumn<bool>("value");
+    QTest::addColumn<double>("upper");
+    QTest::newRow("plus") << true << 587.24;
+    QTest::newRow("moins") << false << 190.40;
+}
+
+void TestSpectrogramWidget::changeColorRangeSteps()
+{
+    QFETCH(bool, value);
+    QFETCH(double, upper);
+
+    SizedSpectrogram spectrogram; // frequency axis 0 … 22050
+    QCOMPARE(spectrogram.plot()->yAxis->range(), QCPRange(0, 22050));
+    QCOMPARE(spectrogram.scale()->dataRange(), QCPRange(0, 350));
+
+    QSignalSpy replots(spectrogram.plot(), &QCustomPlot::afterReplot);
+    spectrogram.widget.changeColorRange(value);
+    QCOMPARE(replots.count(), 1);
+    const QCPRange range = spectrogram.scale()->dataRange();
+    QCOMPARE(range.lower, 0.0);
+    QVERIFY2(qAbs(range.upper - upper) < 0.01, qPrintable(QString::number(range.upper)));
+    QCOMPARE(spectrogram.map()->dataRange(), range);
+}
+
+void TestSpectrogramWidget::invalidColorRangeStepChangesNothing()
+{
+    SizedSpectrogram spectrogram;
+    // Quiet bins give negative levels; a power of a negative ratio is no number.
+    spectrogram.widget.plot(result(100, [](int frame, int bin) { return frame - bin * 0.2; }));
+    const QCPRange fitted = spectrogram.map()->dataRange();
+    QVERIFY(fitted.lower < 0);
+
+    spectrogram.widget.changeColorRange(true);
+    QCOMPARE(spectrogram.map()->dataRange(), fitted);
+    QCOMPARE(spectrogram.scale()->dataRange(), fitted);
+
+    // A frequency axis centred at 0 or below gives no number either.
+    spectrogram.widget.plot(result(100, [](int frame, int bin) { return 10 + frame + bin; }));
+    const QCPRange positive = spectrogram.map()->dataRange();
+    spectrogram.plot()->yAxis->setRange(-100, 100);
+    spectrogram.widget.changeColorRange(false);
+    QCOMPARE(spectrogram.map()->dataRange(), positive);
+    QCOMPARE(spectrogram.scale()->dataRange(), positive);
+}
+
+void TestSpectrogramWidget::changeColorSelectsPresetAndCursor_data()
+{
+    QTest::addColumn<int>("color");
+    QTest::addColumn<QCPColorGradient::GradientPreset>("preset");
+    QTest::addColumn<QColor>("cursor");
+
+    const QColor black(Qt::black);
+    QTest::newRow("0 Grayscale") << 0 << QCPColorGradient::gpGrayscale << black;
+    QTest::newRow("1 Hot") << 1 << QCPColorGradient::gpHot << black;
+    QTest::newRow("2 Cold") << 2 << QCPColorGradient::gpCold << black;
+    QTest::newRow("3 Night") << 3 << QCPColorGradient::gpNight << black;
+    QTest::newRow("4 Candy") << 4 << QCPColorGradient::gpCandy << black;
+    QTest::newRow("5 Geography") << 5 << QCPColorGradient::gpGeography << black;
+    QTest::newRow("6 Ion") << 6 << QCPColorGradient::gpIon << black;
+    QTest::newRow("7 Thermal") << 7 << QCPColorGradient::gpThermal << black;
+    QTest::newRow("8 Polar") << 8 << QCPColorGradient::gpPolar << QColor(Qt::white);
+    QTest::newRow("9 Spectrum") << 9 << QCPColorGradient::gpSpectrum << black;
+    QTest::newRow("10 Jet") << 10 << QCPColorGradient::gpJet << black;
+    QTest::newRow("11 Hues") << 11 << QCPColorGradient::gpHues << black;
+    QTest::newRow("12 none") << 12 << QCPColorGradient::gpPolar << black;
+    QTest::newRow("-1 none") << -1 << QCPColorGradient::gpPolar << black;
+}
+
+void TestSpectrogramWidget::changeColorSelectsPresetAndCursor()
+{
+    QFETCH(int, color);
+    QFETCH(QCPColorGradient::GradientPreset, preset);
+    QFETCH(QColor, cursor);
+
+    SpectrogramWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    widget.changeColor(color == 8 ? 3 : 8); // start from the other cursor colour
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    widget.changeColor(color);
+    QCOMPARE(replots.count(), 1);
+    QCOMPARE(scaleOf(plot)->gradient(), QCPColorGradient(preset));
+    QCOMPARE(mapOf(plot)->gradient(), QCPColorGradient(preset));
+    QCOMPARE(cursorOf(plot)->pen(), QPen(cursor, 1));
+}
+
+void TestSpectrogramWidget::reverseColorInvertsAndIsUndone()
+{
+    SpectrogramWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    widget.changeColor(1);
+    const QCPColorGradient hot(QCPColorGradient::gpHot);
+
+    widget.reverseColor();
+    QCOMPARE(scaleOf(plot)->gradient(), hot.inverted());
+    QVERIFY(scaleOf(plot)->gradient() != hot);
+    QCOMPARE(mapOf(plot)->gradient(), scaleOf(plot)->gradient());
+    QCPColorGradient reversed = scaleOf(plot)->gradient();
+    QCPColorGradient plain = hot;
+    QCOMPARE(reversed.color(0.0, QCPRange(0, 1)), plain.color(1.0, QCPRange(0, 1)));
+    QVERIFY(!sameColours(reversed, hot));
+    QCOMPARE(cursorOf(plot)->pen(), QPen(Qt::black, 1));
+
+    // Twice inverted, the stops may differ from the preset's in the last bit
+    // of their positions; the colours are those of before.
+    widget.reverseColor();
+    QVERIFY(sameColours(scaleOf(plot)->gradient(), hot));
+    QCOMPARE(mapOf(plot)->gradient(), scaleOf(plot)->gradient());
+
+    widget.reverseColor();
+    widget.changeColor(1);
+    QCOMPARE(scaleOf(plot)->gradient(), hot);
+    QCOMPARE(mapOf(plot)->gradient(), hot);
+}
+
+void TestSpectrogramWidget::cursorMoveMatchesWholeReplot()
+{
+    SizedSpectrogram spectrogram(22050, 22050 * 3);
+    plotfixture::showForPictures(&spectrogram.widget);
+    spectrogram.widget.plot(result(300, [](int frame, int bin) {
+        return 100 + 80 * std::sin(frame * 0.05) * std::cos(bin * 0.01);
+    }));
+    plotfixture::checkCursorMoveMatchesWholeReplot(&spectrogram.widget, 0.4, 2.1);
+    if (QTest::currentTestFailed())
+        return;
+    spectrogram.widget.changeColor(3);
+    plotfixture::checkCursorMoveMatchesWholeReplot(&spectrogram.widget, 2.1, 1.0);
+}
+
+QTEST_MAIN(TestSpectrogramWidget)
+#include "tst_spectrogramwidget.moc"
