@@ -1,0 +1,103 @@
+#include "spectrogram.h"
+
+#include "track.h"
+
+#include <QMetaType>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int transformSize = 2048;
+constexpr int binsKept = 1024;
+
+// The largest result a QVector<double> can hold (its block, header included,
+// must stay within an int's byte count). A longer recording gets an empty
+// result rather than a failed allocation on the worker thread.
+constexpr int largestFrameCount =
+    int((std::numeric_limits<int>::max() - 64) / qint64(sizeof(double)) / binsKept);
+
+} // namespace
+
+Spectrogram::Spectrogram()
+    : QObject(nullptr)
+{
+    // The result crosses from the worker thread to the GUI thread.
+    qRegisterMetaType<QVector<double>>("QVector<double>");
+
+    transformer.setSize(transformSize);
+    transformer.setWindowFunction(QStringLiteral("Hamming"));
+
+    frameBuffer.reserve(transformSize);
+    packed.resize(transformSize);
+    spectrum.resize(transformSize / 2 + 1);
+}
+
+void Spectrogram::computeFFT()
+{
+    // A fresh vector rather than clear(): the last result is still shared with
+    // the copy that went out with dataReady, and clearing would first copy it.
+    values = QVector<double>();
+
+    // Samples and format of one and the same recording, read together. The
+    // samples are only read, so sharing the track's block is as good as a copy.
+    const Track::Recording recording = Track::instance()->recording();
+    const QVector<double>& samples = recording.data;
+    const int sampleCount = samples.size();
+    const int step = int(recording.format.sampleRate() * 0.01);
+    const int overlap = int(step * 0.5);
+
+    // Below 100 Hz there is no whole sample per 10 ms step, and a track shorter
+    // than one step has no first frame: both give an empty result.
+    if (step < 1 || sampleCount < step) {
+        emit dataReady(values);
+        return;
+    }
+    const int frameCount = sampleCount / step;
+    if (frameCount > largestFrameCount) {
+        emit dataReady(values);
+        return;
+    }
+    values.reserve(frameCount * binsKept);
+
+    const double* source = samples.constData();
+
+    frameBuffer.resize(step);
+    std::copy(source, source + step, frameBuffer.data());
+    appendSpectrum(frameBuffer);
+
+    // Every later frame also takes in the last half step before it, and has its
+    // mean removed.
+    const int length = step + overlap;
+    for (int i = 1; i < frameCount; ++i) {
+        const double* first = source + (i * step - overlap);
+        double sum = 0.0;
+        for (int j = 0; j < length; ++j)
+            sum += first[j];
+        const double mean = sum / length;
+
+        frameBuffer.resize(length);
+        double* frame = frameBuffer.data();
+        for (int j = 0; j < length; ++j)
+            frame[j] = first[j] - mean;
+        appendSpectrum(frameBuffer);
+    }
+
+    emit dataReady(values);
+}
+
+void Spectrogram::appendSpectrum(QVector<double>& frame)
+{
+    if (frame.size() < transformSize)
+        frame.resize(transformSize);
+
+    transformer.forwardTransform(frame.data(), packed.data());
+    transformer.unpack(packed.data(), spectrum.data());
+
+    for (int k = 0; k < binsKept; ++k) {
+        const double re = spectrum[size_t(k)].real();
+        const double im = spectrum[size_t(k)].imag();
+        values.append(20.0 * std::log(1e6 * (im * im + re * re)));
+    }
+}

@@ -1,0 +1,539 @@
+#include "spectrogram.h"
+#include "track.h"
+
+#include <QtTest>
+#include <QSemaphore>
+#include <QThread>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int transformSize = 2048;
+constexpr int bins = 1024;
+constexpr long double pi = 3.14159265358979323846264338327950288L;
+
+QVector<double> result(const QSignalSpy& spy, int index)
+{
+    return spy.at(index).at(0).value<QVector<double>>();
+}
+
+// Stores a recording in the shared track the way the player controls do:
+// format first, then the 16-bit little-endian sample bytes.
+void loadTrack(int sampleRate, const std::vector<qint16>& pcm, int channels = 1)
+{
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(channels);
+    format.setSampleSize(16);
+    format.setSampleType(QAudioFormat::SignedInt);
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setCodec("audio/pcm");
+    QByteArray bytes;
+    bytes.reserve(int(pcm.size() * 2));
+    for (qint16 value : pcm) {
+        bytes.append(char(value & 0xff));
+        bytes.append(char((value >> 8) & 0xff));
+    }
+    Track* track = Track::instance();
+    track->setFormat(format);
+    track->setData(bytes);
+}
+
+std::vector<qint16> randomPcm(int count, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> uniform(-32768, 32767);
+    std::vector<qint16> pcm(static_cast<size_t>(count));
+    for (qint16& value : pcm)
+        value = qint16(uniform(generator));
+    return pcm;
+}
+
+std::vector<qint16> sinePcm(int count, double cyclesPerTransform)
+{
+    std::vector<qint16> pcm(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        pcm[size_t(i)] = qint16(std::lround(26000.0 * std::sin(2.0 * M_PI * cyclesPerTransform * i / transformSize)));
+    return pcm;
+}
+
+// Powers of bins 0 .. 1023 of one frame buffer, by a textbook DFT of the
+// Hamming-windowed, zero-padded buffer in extended precision.
+std::vector<long double> oraclePowers(std::vector<long double> buffer)
+{
+    if (buffer.size() > size_t(transformSize))
+        buffer.resize(size_t(transformSize));
+    std::vector<long double> cosines(transformSize), sines(transformSize);
+    for (int m = 0; m < transformSize; ++m) {
+        cosines[size_t(m)] = std::cos(2.0L * pi * m / transformSize);
+        sines[size_t(m)] = std::sin(2.0L * pi * m / transformSize);
+    }
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] *= 0.54L - 0.46L * std::cos(2.0L * pi * i / (transformSize - 1));
+    std::vector<long double> powers(bins);
+    for (int k = 0; k < bins; ++k) {
+        long double re = 0, im = 0;
+        for (size_t n = 0; n < buffer.size(); ++n) {
+            const size_t m = (size_t(k) * n) % transformSize;
+            re += buffer[n] * cosines[m];
+            im -= buffer[n] * sines[m];
+        }
+        powers[size_t(k)] = re * re + im * im;
+    }
+    return powers;
+}
+
+// The buffer of frame f: the step's own samples, and for later frames the
+// half step before it, with the mean taken out.
+std::vector<long double> frameBuffer(const QVector<double>& samples, int step, int overlap, int f)
+{
+    const int first = f == 0 ? 0 : f * step - overlap;
+    const int length = f == 0 ? step : step + overlap;
+    std::vector<long double> buffer(samples.begin() + first, samples.begin() + first + length);
+    if (f > 0) {
+        long double sum = 0;
+        for (long double value : buffer)
+            sum += value;
+        for (long double& value : buffer)
+            value -= sum / length;
+    }
+    return buffer;
+}
+
+// Levels agree to a relative 1e-9. A bin far below the loudest one carries the
+// transform's absolute rounding error, which the logarithm magnifies: the
+// second term allows for it.
+bool levelsMatch(const double* levels, const std::vector<long double>& powers, QString* failure)
+{
+    const long double loudest = *std::max_element(powers.begin(), powers.end());
+    for (int k = 0; k < bins; ++k) {
+        const long double power = powers[size_t(k)];
+        const double actual = levels[k];
+        if (power == 0) {
+            if (!(std::isinf(actual) && actual < 0)) {
+                *failure = QString("bin %1: %2 where -inf was expected").arg(k).arg(actual);
+                return false;
+            }
+            continue;
+        }
+        const long double expected = 20.0L * std::log(1e6L * power);
+        const long double tolerance = 1e-9L * std::max(std::abs(expected), 1.0L)
+            + 1e-10L * std::sqrt(loudest / power);
+        if (!(std::abs(actual - expected) <= tolerance)) {
+            *failure = QString("bin %1: %2 where %3 was expected")
+                           .arg(k).arg(actual, 0, 'g', 17).arg(double(expected), 0, 'g', 17);
+            return false;
+        }
+    }
+    return true;
+}
+
+int loudestBin(const double* levels)
+{
+    return int(std::max_element(levels, levels + bins) - levels);
+}
+
+class Announcer : public QObject
+{
+    Q_OBJECT
+signals:
+    void newTrack();
+};
+
+// Lives on the test thread, so that results reach the spy through a queued
+// connection, as they reach the spectrogram view.
+class Receiver : public QObject
+{
+    Q_OBJECT
+signals:
+    void received(QVector<double>);
+};
+
+// A worker on a thread of its own, announced to and answering the way the main
+// window wires it. The thread is stopped and waited for before the worker is
+// destroyed.
+struct ThreadedWorker
+{
+    ThreadedWorker(const Announcer* announcer, const Receiver* receiver)
+    {
+        QObject::connect(announcer, &Announcer::newTrack, &worker, &Spectrogram::computeFFT);
+        QObject::connect(&worker, &Spectrogram::dataReady, receiver, &Receiver::received, Qt::QueuedConnection);
+        worker.moveToThread(&thread);
+        thread.start();
+    }
+    ~ThreadedWorker()
+    {
+        thread.quit();
+        thread.wait();
+    }
+    Spectrogram worker;
+    QThread thread;
+};
+
+// The result for one recording, computed on the calling thread.
+QVector<double> computedHere(int sampleRate, const std::vector<qint16>& pcm)
+{
+    loadTrack(sampleRate, pcm);
+    Spectrogram reference;
+    QSignalSpy spy(&reference, &Spectrogram::dataReady);
+    reference.computeFFT();
+    return result(spy, 0);
+}
+
+} // namespace
+
+class TestSpectrogram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Track::instance(); }
+    void cleanupTestCase() { Track::destroyInstance(); }
+
+    void frameGeometry_data();
+    void frameGeometry();
+    void frameOneTakesSamples221To881();
+    void meanRemovedAfterFrameZero();
+    void impulseInFrameZero();
+    void sinePeakBin_data();
+    void sinePeakBin();
+    void unusableRecordingGivesEmptyResult_data();
+    void unusableRecordingGivesEmptyResult();
+    void resultsAreIndependentCopies();
+    void queuedComputationsRunInRequestOrder();
+    void twoTracksInQuickSuccession();
+};
+
+void TestSpectrogram::frameGeometry_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("pcmFrames");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("overlap");
+    QTest::addColumn<int>("frames");
+
+    // The track holds one leading zero per channel ahead of the samples.
+    QTest::newRow("44100 Hz, one second") << 44100 << 1 << 44100 << 441 << 220 << 100;
+    QTest::newRow("22050 Hz, step truncated") << 22050 << 1 << 22050 << 220 << 110 << 100;
+    QTest::newRow("8000 Hz") << 8000 << 1 << 8000 << 80 << 40 << 100;
+    QTest::newRow("exact multiple of the step") << 8000 << 1 << 799 << 80 << 40 << 10;
+    QTest::newRow("one frame, exactly one step") << 44100 << 1 << 440 << 441 << 220 << 1;
+    QTest::newRow("one frame, one sample short of two steps") << 44100 << 1 << 880 << 441 << 220 << 1;
+    QTest::newRow("two frames, exactly two steps") << 44100 << 1 << 881 << 441 << 220 << 2;
+    QTest::newRow("192000 Hz, frames longer than the transform") << 192000 << 1 << 7680 << 1920 << 960 << 4;
+    QTest::newRow("100 Hz, one-sample steps") << 100 << 1 << 9 << 1 << 0 << 10;
+    QTest::newRow("350 Hz, three-sample steps") << 350 << 1 << 29 << 3 << 1 << 10;
+    QTest::newRow("stereo 44100 Hz, first channel") << 44100 << 2 << 4000 << 441 << 220 << 9;
+}
+
+void TestSpectrogram::frameGeometry()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(int, channels);
+    QFETCH(int, pcmFrames);
+    QFETCH(int, step);
+    QFETCH(int, overlap);
+    QFETCH(int, frames);
+
+    loadTrack(sampleRate, randomPcm(pcmFrames * channels, unsigned(sampleRate + pcmFrames)), channels);
+    const QVector<double> samples = Track::instance()->getData();
+    QCOMPARE(samples.size(), pcmFrames + channels);
+
+    Spectrogram spectrogram;
+    QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+    spectrogram.computeFFT();
+    QCOMPARE(spy.count(), 1);
+    const QVector<double> levels = result(spy, 0);
+    QCOMPARE(levels.size(), frames * bins);
+
+    std::vector<int> checked;
+    if (frames <= 10) {
+        for (int f = 0; f < frames; ++f)
+            checked.push_back(f);
+    } else {
+        checked = {0, 1, 2, frames / 2, frames - 1};
+    }
+    for (int f : checked) {
+        QString failure;
+        QVERIFY2(levelsMatch(levels.constData() + f * bins,
+                             oraclePowers(frameBuffer(samples, step, overlap, f)), &failure),
+                 qPrintable(QString("frame %1, %2").arg(f).arg(failure)));
+    }
+
+    // The window is applied to private frame buffers, never to the track.
+    QCOMPARE(Track::instance()->getData(), samples);
+}
+
+void TestSpectrogram::frameOneTakesSamples221To881()
+{
+    loadTrack(44100, randomPcm(44100, 7u));
+    const QVector<double> samples = Track::instance()->getData();
+    QCOMPARE(samples.size(), 44101);
+
+    Spectrogram spectrogram;
+    QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+    spectrogram.computeFFT();
+    const QVector<double> levels = result(spy, 0);
+    QCOMPARE(levels.size(), 102400);
+
+    auto buffer = [&](int first, int last) {
+        std::vector<long double> values(samples.begin() + first, samples.begin() + last + 1);
+        long double sum = 0;
+        for (long double value : values)
+            sum += value;
+        for (long double& value : values)
+            value -= sum / values.size();
+        return values;
+    };
+    QString failure;
+    QVERIFY2(levelsMatch(levels.constData() + bins, oraclePowers(buffer(221, 881)), &failure),
+             qPrintable(failure));
+    // The comparison tells neighbouring buffers apart.
+    QVERIFY(!levelsMatch(levels.constData() + bins, oraclePowers(buffer(220, 880)), &failure));
+    QVERIFY(!levelsMatch(levels.constData() + bins, oraclePowers(buffer(222, 882)), &failure));
+}
+
+void TestSpectrogram::meanRemovedAfterFrameZero()
+{
+    // 0x4000 is 0.5; the track starts with one 0.0.
+    loadTrack(44100, std::vector<qint16>(44100, qint16(0x4000)));
+
+    Spectrogram spectrogram;
+    QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+    spectrogram.computeFFT();
+    const QVector<double> levels = result(spy, 0);
+    QCOMPARE(levels.size(), 102400);
+
+    for (int k = 0; k < bins; ++k)
+        QVERIFY2(std::isfinite(levels[k]), qPrintable(QString("frame 0, bin %1").arg(k)));
+    for (int i = bins; i < levels.size(); ++i)
+        QVERIFY2(std::isinf(levels[i]) && levels[i] < 0,
+                 qPrintable(QString("frame %1, bin %2").arg(i / bins).arg(i % bins)));
+}
+
+void TestSpectrogram::impulseInFrameZero()
+{
+    // An impulse of -1.0 at index 1 (after the leading zero): every bin of
+    // frame 0 has the power of the window weight there; frame 1 is silent.
+    std::vector<qint16> pcm(881, 0);
+    pcm[0] = qint16(-32768);
+    loadTrack(44100, pcm);
+
+    Spectrogram spectrogram;
+    QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+    spectrogram.computeFFT();
+    const QVector<double> levels = result(spy, 0);
+    QCOMPARE(levels.size(), 2 * bins);
+
+    const long double weight = 0.54L - 0.46L * std::cos(2.0L * pi / (transformSize - 1));
+    const double expected = double(20.0L * std::log(1e6L * weight * weight));
+    for (int k = 0; k < bins; ++k)
+        QVERIFY2(qAbs(levels[k] - expected) <= 1e-12 * qAbs(expected), qPrintable(QString("bin %1").arg(k)));
+    for (int k = bins; k < 2 * bins; ++k)
+        QVERIFY(std::isinf(levels[k]) && levels[k] < 0);
+}
+
+void TestSpectrogram::sinePeakBin_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("bin");
+
+    QTest::newRow("bin 40 at 44100 Hz") << 44100 << 40;
+    QTest::newRow("bin 93 at 44100 Hz") << 44100 << 93;
+    QTest::newRow("bin 500 at 44100 Hz") << 44100 << 500;
+    QTest::newRow("bin 1000 at 44100 Hz") << 44100 << 1000;
+    QTest::newRow("bin 300 at 8000 Hz") << 8000 << 300;
+}
+
+void TestSpectrogram::sinePeakBin()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(int, bin);
+
+    const int step = sampleRate / 100;
+    loadTrack(sampleRate, sinePcm(20 * step, bin));
+    const QVector<double> samples = Track::instance()->getData();
+
+    Spectrogram spectrogram;
+    QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+    spectrogram.computeFFT();
+    const QVector<double> levels = result(spy, 0);
+    QCOMPARE(levels.size(), 20 * bins);
+
+    for (int f = 1; f < 20; ++f) {
+        const double* frame = levels.constData() + f * bins;
+        QCOMPARE(loudestBin(frame), bin);
+        const std::vector<long double> powers = oraclePowers(frameBuffer(samples, step, step / 2, f));
+        const long double expected = 20.0L * std::log(1e6L * powers[size_t(bin)]);
+        QVERIFY(std::abs(frame[bin] - expected) <= 1e-9L * std::abs(expected));
+    }
+    QString failure;
+    QVERIFY2(levelsMatch(levels.constData() + 7 * bins, oraclePowers(frameBuffer(samples, step, step / 2, 7)),
+                         &failure),
+             qPrintable(failure));
+}
+
+void TestSpectrogram::unusableRecordingGivesEmptyResult_data()
+{
+    QTest::addColumn<bool>("defaultFormat");
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("pcmFrames");
+
+    QTest::newRow("default format") << true << 0 << 0 << 1000;
+    QTest::newRow("sample rate -1 with samples") << false << -1 << 1 << 1000;
+    QTest::newRow("sample rate 0") << false << 0 << 1 << 1000;
+    QTest::newRow("sample rate 99, step below one sample") << false << 99 << 1 << 1000;
+    QTest::newRow("fewer values than one step") << false << 44100 << 1 << 439;
+    QTest::newRow("no channels, no values") << false << 44100 << 0 << 1000;
+    QTest::newRow("largest sample rate") << false << std::numeric_limits<int>::max() << 1 << 1000;
+    // 262 144 frames of 1024 levels would not fit in one vector.
+    QTest::newRow("more frames than a vector holds") << false << 100 << 1 << 262143;
+}
+
+void TestSpectrogram::unusableRecordingGivesEmptyResult()
+{
+    QFETCH(bool, defaultFormat);
+    QFETCH(int, sampleRate);
+    QFETCH(int, channels);
+    QFETCH(int, pcmFrames);
+
+    Spectrogram spectrogram;
+    QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+
+    // A usable recording first, so that an empty result shows the earlier one
+    // is not kept.
+    loadTrack(8000, randomPcm(800, 3u));
+    spectrogram.computeFFT();
+    QCOMPARE(result(spy, 0).size(), 10 * bins);
+
+    if (defaultFormat) {
+        Track::instance()->setFormat(QAudioFormat());
+        QByteArray bytes(2 * pcmFrames, '\x10');
+        Track::instance()->setData(bytes);
+    } else {
+        loadTrack(sampleRate, randomPcm(pcmFrames * qMax(channels, 1), 5u), channels);
+    }
+    spectrogram.computeFFT();
+    QCOMPARE(spy.count(), 2);
+    QVERIFY(result(spy, 1).isEmpty());
+}
+
+void TestSpectrogram::resultsAreIndependentCopies()
+{
+    Spectrogram spectrogram;
+    QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+
+    loadTrack(44100, randomPcm(2000, 11u));
+    spectrogram.computeFFT();
+    const QVector<double> first = result(spy, 0);
+    const std::vector<double> firstValues(first.begin(), first.end());
+    QCOMPARE(first.size(), 4 * bins);
+
+    // The same track again gives the same numbers.
+    spectrogram.computeFFT();
+    QCOMPARE(result(spy, 1), first);
+
+    // A shorter and then a longer recording: each result holds its own frames
+    // only, and the first result is left as it was.
+    loadTrack(8000, randomPcm(239, 12u));
+    spectrogram.computeFFT();
+    QCOMPARE(result(spy, 2).size(), 3 * bins);
+    loadTrack(22050, randomPcm(22049, 13u));
+    spectrogram.computeFFT();
+    QCOMPARE(result(spy, 3).size(), 100 * bins);
+
+    QCOMPARE(std::vector<double>(first.begin(), first.end()), firstValues);
+    const QVector<double> firstAgain = result(spy, 0);
+    QCOMPARE(std::vector<double>(firstAgain.begin(), firstAgain.end()), firstValues);
+}
+
+void TestSpectrogram::queuedComputationsRunInRequestOrder()
+{
+    const std::vector<qint16> pcmA = randomPcm(4410, 21u);
+    const std::vector<qint16> pcmB = randomPcm(8000, 22u);
+
+    const QVector<double> expectedA = computedHere(44100, pcmA);
+    const QVector<double> expectedB = computedHere(8000, pcmB);
+    QCOMPARE(expectedA.size(), 10 * bins);
+    QCOMPARE(expectedB.size(), 100 * bins);
+
+    QSemaphore running, gate, firstOut, resume;
+    Receiver receiver;
+    QSignalSpy spy(&receiver, &Receiver::received);
+    Announcer announcer;
+    {
+        ThreadedWorker threaded(&announcer, &receiver);
+        // Runs on the worker thread: holds it after the first result until the
+        // test thread has stored the second recording.
+        int emitted = 0;
+        connect(&threaded.worker, &Spectrogram::dataReady, &threaded.worker, [&](const QVector<double>&) {
+            if (++emitted == 1) {
+                firstOut.release();
+                resume.tryAcquire(1, 30000);
+            }
+        }, Qt::DirectConnection);
+
+        loadTrack(44100, pcmA);
+        // Both requests are queued while the worker is held busy.
+        QMetaObject::invokeMethod(&threaded.worker, [&] {
+            running.release();
+            gate.tryAcquire(1, 30000);
+        }, Qt::QueuedConnection);
+        QVERIFY(running.tryAcquire(1, 30000));
+        emit announcer.newTrack();
+        emit announcer.newTrack();
+        gate.release();
+
+        const bool first = firstOut.tryAcquire(1, 30000);
+        if (first)
+            loadTrack(8000, pcmB);
+        resume.release();
+        QVERIFY(first);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 30000);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(result(spy, 0), expectedA);
+    QCOMPARE(result(spy, 1), expectedB);
+}
+
+void TestSpectrogram::twoTracksInQuickSuccession()
+{
+    const std::vector<qint16> pcmA = randomPcm(44100, 31u);
+    const std::vector<qint16> pcmB = randomPcm(22050, 32u);
+
+    const QVector<double> expectedA = computedHere(44100, pcmA);
+    const QVector<double> expectedB = computedHere(22050, pcmB);
+    // The format is stored before the samples, so a read between the two sees
+    // the new rate with the old samples.
+    const QVector<double> expectedBetween = computedHere(22050, pcmA);
+
+    Receiver receiver;
+    QSignalSpy spy(&receiver, &Receiver::received);
+    Announcer announcer;
+    {
+        ThreadedWorker threaded(&announcer, &receiver);
+
+        // The second recording may be stored while the first computation is
+        // still reading the track.
+        loadTrack(44100, pcmA);
+        emit announcer.newTrack();
+        loadTrack(22050, pcmB);
+        emit announcer.newTrack();
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 30000);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 2);
+    const QVector<double> first = result(spy, 0);
+    QVERIFY(first == expectedA || first == expectedBetween || first == expectedB);
+    QCOMPARE(result(spy, 1), expectedB);
+}
+
+QTEST_GUILESS_MAIN(TestSpectrogram)
+#include "tst_spectrogram.moc"
