@@ -35,6 +35,10 @@ AbstractPlot::AbstractPlot()
     customPlot->addLayer(cursorLayerName, customPlot->layer("main"), QCustomPlot::limAbove);
     cursorLayer = customPlot->layer(cursorLayerName);
     cursorLayer->setMode(QCPLayer::lmBuffered);
+    // Every buffered layer adds a whole-widget buffer to join on each paint.
+    // The overlay, buffered by default for a selection rectangle, never holds
+    // one here.
+    customPlot->layer("overlay")->setMode(QCPLayer::lmLogical);
 
     cursorLine = new QCPItemLine(customPlot);
     cursorLine->setLayer(cursorLayer);

@@ -53,28 +53,35 @@ void AudioWidget::updateGraph()
     // Samples and format of one and the same recording; the vector is shared,
     // not copied.
     const Track::Recording recording = Track::instance()->recording();
-    const QVector<qreal>& samples = recording.data;
     const int sampleRate = recording.format.sampleRate();
+    QSharedPointer<QCPGraphDataContainer> graphData = customPlot->graph(0)->data();
+    // The previous track's points go first, memory and all, so that two
+    // recordings' points are never held at once.
+    graphData->set(QVector<QCPGraphData>(), true);
 
-    // Built in one pass and handed over whole: the container takes the vector
-    // by implicit sharing, so the points are neither copied again nor sorted.
-    QVector<QCPGraphData> points;
-    if (sampleRate > 0) {
-        const double step = 1.0 / sampleRate;
-        const int count = samples.size();
-        points.resize(count);
+    if (sampleRate <= 0) {
+        // Without a usable time step there is no time to place the values at.
+        customPlot->replot();
+        return;
+    }
+
+    const double step = 1.0 / sampleRate;
+    const int count = recording.data.size();
+    const qreal* values = recording.data.constData();
+    // Built in one pass and handed over whole: the container adopts the vector
+    // through implicit sharing, so the points are neither copied nor sorted
+    // again. The local reference ends with the block, leaving the container the
+    // only owner.
+    {
+        QVector<QCPGraphData> points(count);
         QCPGraphData* point = points.data();
-        const qreal* value = samples.constData();
         for (int i = 0; i < count; ++i) {
             point[i].key = i * step;
-            point[i].value = value[i];
+            point[i].value = values[i];
         }
-        customPlot->graph(0)->data()->set(points, true);
-        points = QVector<QCPGraphData>();
-        customPlot->xAxis->setRange(0, count * step);
-    } else {
-        // Without a usable time step there is no time to place the values at.
-        customPlot->graph(0)->data()->clear();
+        graphData->set(points, true);
     }
+
+    customPlot->xAxis->setRange(0, count * step);
     customPlot->replot();
 }

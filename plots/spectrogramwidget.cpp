@@ -85,14 +85,19 @@ void SpectrogramWidget::plot(QVector<qreal> data)
 
     double lowest = std::numeric_limits<double>::infinity();
     double highest = -std::numeric_limits<double>::infinity();
-    for (int frame = 0; frame < present; ++frame) {
-        const qreal* bins = level + static_cast<std::ptrdiff_t>(frame) * binsPerFrame;
+    // The result runs frame after frame and the map stores bin after bin: a
+    // few frames at a time keep both sides of the transposition in cache.
+    constexpr int framesPerBlock = 16;
+    for (int first = 0; first < present; first += framesPerBlock) {
+        const int last = std::min(first + framesPerBlock, present);
         for (int bin = 0; bin < binsPerFrame; ++bin) {
-            const double value = bins[bin];
-            grid->setCell(frame, bin, value);
-            if (std::isfinite(value)) {
-                lowest = std::min(lowest, value);
-                highest = std::max(highest, value);
+            for (int frame = first; frame < last; ++frame) {
+                const double value = level[static_cast<std::ptrdiff_t>(frame) * binsPerFrame + bin];
+                grid->setCell(frame, bin, value);
+                if (std::isfinite(value)) {
+                    lowest = std::min(lowest, value);
+                    highest = std::max(highest, value);
+                }
             }
         }
     }

@@ -79,6 +79,9 @@ void TestAbstractPlot::cursorLivesOnItsOwnBufferedLayer()
     QCOMPARE(cursors.size(), 1);
     QCOMPARE(cursors.first(), plot->item(0));
     QCOMPARE(cursorLayer->children().size(), 1);
+    for (int i = 0; i < plot->layerCount(); ++i)
+        if (plot->layer(i) != cursorLayer)
+            QCOMPARE(plot->layer(i)->mode(), QCPLayer::lmLogical);
 }
 
 void TestAbstractPlot::zoomSetsInteractions_data()
