@@ -123,23 +123,29 @@ void FourierTransformer::forwardTransform(double* input, double* output)
     if (n == 0)
         return;
 
+    // The caller's arrays never overlap the plan's own buffers.
+    double* __restrict planned = planInput;
     if (weights.empty()) {
-        std::copy(input, input + n, planInput);
+        std::copy(input, input + n, planned);
     } else {
-        const double* w = weights.data();
+        double* __restrict windowed = input;
+        const double* __restrict w = weights.data();
         for (int i = 0; i < n; ++i) {
-            input[i] *= w[i];
-            planInput[i] = input[i];
+            const double value = windowed[i] * w[i];
+            windowed[i] = value;
+            planned[i] = value;
         }
     }
 
     fftw_execute(plan);
 
+    const fftw_complex* __restrict transformed = planOutput;
+    double* __restrict packed = output;
     const int half = n / 2;
     for (int k = 0; k <= half; ++k)
-        output[k] = planOutput[k][0];
+        packed[k] = transformed[k][0];
     for (int k = 1; k < half; ++k)
-        output[half + k] = -planOutput[k][1];
+        packed[half + k] = -transformed[k][1];
 }
 
 void FourierTransformer::unpack(const double* packed, std::complex<double>* spectrum) const

@@ -95,9 +95,15 @@ void Spectrogram::appendSpectrum(QVector<double>& frame)
     transformer.forwardTransform(frame.data(), packed.data());
     transformer.unpack(packed.data(), spectrum.data());
 
+    // Written through a pointer: appending one value at a time re-reads and
+    // re-writes the vector's size around every logarithm.
+    const int offset = values.size();
+    values.resize(offset + binsKept);
+    double* levels = values.data() + offset;
+    const std::complex<double>* bins = spectrum.data();
     for (int k = 0; k < binsKept; ++k) {
-        const double re = spectrum[size_t(k)].real();
-        const double im = spectrum[size_t(k)].imag();
-        values.append(20.0 * std::log(1e6 * (im * im + re * re)));
+        const double re = bins[k].real();
+        const double im = bins[k].imag();
+        levels[k] = 20.0 * std::log(1e6 * (im * im + re * re));
     }
 }
