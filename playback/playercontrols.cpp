@@ -1,0 +1,193 @@
+#include "playercontrols.h"
+
+#include "track.h"
+#include "wavfile.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QMediaContent>
+#include <QMediaPlaylist>
+#include <QUrl>
+
+#include <limits>
+
+namespace {
+
+// One byte array holds the sample bytes and one vector of doubles the values
+// made from them; both are limited to about 2^31 bytes, their own header
+// included. Recordings beyond that are refused before anything is read.
+constexpr qint64 containerLimit = std::numeric_limits<int>::max() - 64;
+constexpr qint64 maxSampleBytes = containerLimit;
+constexpr qint64 maxSampleValues = containerLimit / qint64(sizeof(qreal));
+
+bool fitsInMemory(qint64 sampleBytes, int channels)
+{
+    if (sampleBytes > maxSampleBytes)
+        return false;
+    if (channels <= 0)
+        return true;
+    return channels + sampleBytes / (2 * qint64(channels)) <= maxSampleValues;
+}
+
+// Hours keep counting past a day instead of wrapping round as a time of day would.
+QString formatSeconds(qlonglong seconds, bool withHours)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const auto twoDigits = [](qlonglong value) { return QString::number(value).rightJustified(2, QLatin1Char('0')); };
+    const QString minutesAndSeconds = twoDigits((seconds / 60) % 60) + QLatin1Char(':') + twoDigits(seconds % 60);
+    if (!withHours)
+        return minutesAndSeconds;
+    return twoDigits(seconds / 3600) + QLatin1Char(':') + minutesAndSeconds;
+}
+
+} // namespace
+
+PlayerControls::PlayerControls(QWidget* parent)
+    : QWidget(parent)
+{
+    qRegisterMetaType<QMediaPlayer::State>("QMediaPlayer::State");
+
+    player = new QMediaPlayer(this);
+    player->setAudioRole(QAudio::MusicRole);
+    playlist = new QMediaPlaylist;
+    player->setPlaylist(playlist);
+    player->setNotifyInterval(10);
+
+    connect(player, &QMediaPlayer::durationChanged, this, &PlayerControls::durationChanged);
+    connect(player, &QMediaPlayer::positionChanged, this, &PlayerControls::updateDurationInfo);
+    connect(player, &QMediaPlayer::stateChanged, this, &PlayerControls::setState);
+    connect(playlist, &QMediaPlaylist::currentIndexChanged, this, &PlayerControls::playlistPositionChanged);
+}
+
+PlayerControls::~PlayerControls()
+{
+    // Nothing the player or the playlist reports while they go may reach this
+    // half-destroyed object.
+    player->disconnect(this);
+    playlist->disconnect(this);
+    delete player;
+    delete playlist;
+}
+
+void PlayerControls::setState(QMediaPlayer::State state)
+{
+    if (state == this->state)
+        return;
+    this->state = state;
+    if (state == QMediaPlayer::PlayingState) {
+        emit newState(false);
+    } else {
+        emit newState(true);
+        if (state == QMediaPlayer::StoppedState)
+            started = false;
+    }
+}
+
+void PlayerControls::loadFiles()
+{
+    started = false;
+    playlist->clear();
+    const QStringList paths = Track::instance()->getPaths();
+    // A local-file URL keeps "#", "?", "%" and spaces as part of the file name.
+    for (const QString& path : paths)
+        playlist->addMedia(QMediaContent(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())));
+    emit newIndexFile(0, playlist->mediaCount());
+    emit newFiles();
+}
+
+void PlayerControls::updateDurationInfo(qlonglong currentInfo)
+{
+    QString text;
+    if (currentInfo == 0 && duration == 0) {
+        text = QStringLiteral("00/00");
+    } else {
+        const bool withHours = duration >= 3600;
+        text = formatSeconds(currentInfo / 1000, withHours) + QStringLiteral(" / ") + formatSeconds(duration, withHours);
+    }
+    emit newTime(text);
+    emit newPosition(currentInfo / 1000.0);
+}
+
+void PlayerControls::durationChanged(qlonglong duration)
+{
+    this->duration = duration / 1000;
+    emit newDuration(this->duration);
+}
+
+void PlayerControls::next()
+{
+    playlist->next();
+}
+
+void PlayerControls::previous()
+{
+    playlist->previous();
+}
+
+void PlayerControls::playClicked()
+{
+    if (playlist->isEmpty())
+        return;
+    switch (state) {
+    case QMediaPlayer::StoppedState:
+    case QMediaPlayer::PausedState:
+        if (started) {
+            emit newState(false);
+            player->play();
+        } else {
+            player->play();
+            started = true;
+        }
+        break;
+    case QMediaPlayer::PlayingState:
+        player->pause();
+        emit newState(true);
+        break;
+    }
+}
+
+void PlayerControls::changeRate(int value)
+{
+    if (value < 0 || value >= int(rates.size()))
+        return;
+    player->setPlaybackRate(rates[std::size_t(value)]);
+}
+
+void PlayerControls::seek(int seconds)
+{
+    player->setPosition(qint64(seconds) * 1000);
+}
+
+void PlayerControls::playlistPositionChanged(int position)
+{
+    if (position < 0)
+        return;
+
+    const QUrl url = playlist->currentMedia().request().url();
+    const QString fileName = url.isLocalFile() ? url.toLocalFile() : url.toString();
+
+    WavFile file(nullptr);
+    if (!file.load(fileName))
+        return;
+    const QAudioFormat format = file.audioFormat();
+    const qint64 sampleBytes = file.size() - file.dataOffset();
+    if (!fitsInMemory(sampleBytes, format.channelCount()))
+        return;
+
+    if (!file.seek(file.dataOffset()))
+        return;
+    // One read straight into one buffer: recordings can be long.
+    QByteArray samples(int(sampleBytes), Qt::Uninitialized);
+    const qint64 got = file.read(samples.data(), sampleBytes);
+    samples.resize(int(qMax<qint64>(got, 0)));
+    file.close();
+
+    // The record converts the samples with the channel count of its format.
+    Track* track = Track::instance();
+    track->setFormat(format);
+    track->setData(samples);
+
+    emit newIndexFile(position, playlist->mediaCount());
+    emit newTrack();
+}

@@ -1,0 +1,61 @@
+#ifndef KORIMO_PLAYERCONTROLS_H
+#define KORIMO_PLAYERCONTROLS_H
+
+// The menu's way to play the chosen species' recordings: owns the media player
+// and its playlist, loads each recording that becomes current into the shared
+// Track record and announces it, and turns the player's reports into the time
+// text, position and duration the menu and the plots show. A child of the main
+// window (it shows nothing itself); everything runs on the GUI thread.
+
+#include <QMediaPlayer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class QMediaPlaylist;
+
+class PlayerControls : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PlayerControls(QWidget* parent);
+    ~PlayerControls() override;
+
+signals:
+    void newTrack();
+    void newFiles();
+    void newTime(QString time);
+    void newText(QString _text);
+    void newIndexFile(int indexFile, int nbfiles);
+    void newState(bool state);
+    void newPosition(double value);
+    void newDuration(qlonglong value);
+
+public slots:
+    void setState(QMediaPlayer::State state);
+    void loadFiles();
+    void updateDurationInfo(qlonglong currentInfo);
+    void durationChanged(qlonglong duration);
+    void next();
+    void previous();
+    void playClicked();
+    void changeRate(int value);
+    void seek(int seconds);
+    void playlistPositionChanged(int position);
+    void reloadBuffer(bool reload);
+
+private:
+    const std::array<double, 8> rates{{0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0}};
+    // No Qt parent: deleted by the destructor, after the player that uses it.
+    QMediaPlaylist* playlist = nullptr;
+    QMediaPlayer* player = nullptr;
+    QMediaPlayer::State state = QMediaPlayer::StoppedState;
+    // Whole seconds.
+    qlonglong duration = 0;
+    // Whether play was asked for since the last stop or playlist rebuild.
+    bool started = false;
+};
+
+#endif
