@@ -105,6 +105,21 @@ inline void checkCursorMoveMatchesWholeReplot(AbstractPlot* widget, double from,
              "a cursor move redrawn on its layer differs from a whole replot");
 }
 
+// Signatures and argument names of the class's own meta-object methods, as the
+// menu document and the signature-string connections see them.
+inline QStringList ownMethods(const QMetaObject& meta)
+{
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        QStringList names;
+        for (const QByteArray& name : method.parameterNames())
+            names.append(QString::fromLatin1(name));
+        methods.append(QString::fromLatin1(method.methodSignature()) + " " + names.join(','));
+    }
+    return methods;
+}
+
 } // namespace plotfixture
 
 #endif

@@ -17,6 +17,7 @@ private slots:
     void initTestCase() { qRegisterMetaType<QCPRange>("QCPRange"); }
 
     void constructionSetsUpPlot();
+    void metaObjectOrderAndNames();
     void cursorLivesOnItsOwnBufferedLayer();
     void zoomSetsInteractions_data();
     void zoomSetsInteractions();
@@ -314,6 +315,16 @@ void TestAbstractPlot::cursorMoveMatchesWholeReplot()
     if (QTest::currentTestFailed())
         return;
     plotfixture::checkCursorMoveMatchesWholeReplot(&widget, 42.0, 0.5);
+}
+
+
+void TestAbstractPlot::metaObjectOrderAndNames()
+{
+    const QStringList expected = {"axisChange(QCPRange) ", "updateCursor(double) position", "zoom(bool,bool) X,Y",
+                                  "zoomActivation() ", "zoomSpectro(bool) value", "moveAxis(QCPRange) range"};
+    QCOMPARE(plotfixture::ownMethods(AbstractPlot::staticMetaObject), expected);
+    QCOMPARE(AbstractPlot::staticMetaObject.method(AbstractPlot::staticMetaObject.methodOffset()).methodType(),
+             QMetaMethod::Signal);
 }
 
 QTEST_MAIN(TestAbstractPlot)

@@ -19,6 +19,7 @@ private slots:
     void cleanup() { Track::destroyInstance(); }
 
     void constructionSetsUpWaveform();
+    void metaObjectOrderAndNames();
     void titleFollowsTrackName();
     void updateGraphPlotsEveryValue_data();
     void updateGraphPlotsEveryValue();
@@ -233,6 +234,12 @@ void TestAudioWidget::cursorMoveMatchesWholeReplot()
     if (QTest::currentTestFailed())
         return;
     plotfixture::checkCursorMoveMatchesWholeReplot(&widget, 1.2, 1.9);
+}
+
+
+void TestAudioWidget::metaObjectOrderAndNames()
+{
+    QCOMPARE(plotfixture::ownMethods(AudioWidget::staticMetaObject), QStringList({"updateGraph() ", "setLoadedFileLabel() "}));
 }
 
 QTEST_MAIN(TestAudioWidget)

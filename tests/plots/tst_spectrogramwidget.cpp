@@ -89,6 +89,7 @@ private slots:
     void cleanup() { Track::destroyInstance(); }
 
     void constructionSetsUpMapAndScale();
+    void metaObjectOrderAndNames();
     void zoomStepScalesTimeOnlyAtStart();
     void setAxisSizesMap_data();
     void setAxisSizesMap();
@@ -510,6 +511,14 @@ void TestSpectrogramWidget::cursorMoveMatchesWholeReplot()
         return;
     spectrogram.widget.changeColor(3);
     plotfixture::checkCursorMoveMatchesWholeReplot(&spectrogram.widget, 2.1, 1.0);
+}
+
+
+void TestSpectrogramWidget::metaObjectOrderAndNames()
+{
+    const QStringList expected = {"plot(QVector<qreal>) data", "setAxis() ", "reinit() ",
+                                  "changeColorRange(bool) value", "changeColor(int) color", "reverseColor() "};
+    QCOMPARE(plotfixture::ownMethods(SpectrogramWidget::staticMetaObject), expected);
 }
 
 QTEST_MAIN(TestSpectrogramWidget)
