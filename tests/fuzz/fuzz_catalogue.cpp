@@ -3,8 +3,11 @@
 //
 // The input is the whole catalogue file. Each input asks for the families, the
 // species of each family and of a name that is no family, then picks every
-// listed species and one name that no family holds, checking what reaches the
-// current-track record and the signals.
+// listed species and one name that no family holds. What the service answers is
+// compared with the document as Qt's JSON parser reads the same file: the
+// service is defined over that parser's result, quirks included (a key that
+// begins with raw byte order mark bytes, for one, loses them, so an object can
+// hold the same key twice).
 
 #include "fuzzcheck.h"
 #include "fuzzinputfile.h"
@@ -12,13 +15,21 @@
 #include "jsoncaretaker.h"
 #include "track.h"
 
+#include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -33,11 +44,55 @@ QString unusedName(const QSet<QString>& names)
     return name;
 }
 
+QStringList sortedKeys(const QJsonObject& object)
+{
+    QStringList keys;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        keys.append(it.key());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+bool hasRepeatedKey(const QStringList& sorted)
+{
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+// The catalogue as the service reads it: the file in text mode, parsed whole.
+QJsonObject parsedCatalogue(const QString& path)
+{
+    QFile file(path);
+    KORIMO_FUZZ_CHECK(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// A member found by walking the object: Qt 5.15's keyed lookup misses keys
+// with characters beyond U+FFFF when the object also holds keys in
+// U+E000..U+FFFF, because it searches in an order that differs from the one
+// it stores keys in.
+bool findMember(const QJsonObject& object, const QString& key, QJsonValue* value)
+{
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (it.key() == key) {
+            *value = it.value();
+            return true;
+        }
+    }
+    return false;
+}
+
+QString recordingText(const QJsonValue& value)
+{
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = writeFuzzInput(QStringLiteral("korimo_data.json"), data, size);
+    const QJsonObject expected = parsedCatalogue(path);
+    const QStringList expectedFamilies = sortedKeys(expected);
 
     JsonCaretaker caretaker(path, dataDir);
     KORIMO_FUZZ_CHECK(caretaker.getFamily().isEmpty());
@@ -49,59 +104,88 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QObject::connect(&caretaker, &JsonCaretaker::imagePath, [&](const QString& image) {
         ++imageSignals;
         lastImage = image;
-        // Delivered before the recordings are stored.
+        // Delivered before the track is announced.
         KORIMO_FUZZ_CHECK(trackSignals == imageSignals - 1);
     });
     QObject::connect(&caretaker, &JsonCaretaker::newTrack, [&]() { ++trackSignals; });
 
+    // Every top-level key once, in ascending UTF-16 order.
     const QVariantList families = caretaker.getFamily();
     QStringList familyNames;
     for (const QVariant& family : families) {
         KORIMO_FUZZ_CHECK(family.type() == QVariant::String);
-        const QString name = family.toString();
-        // Ascending UTF-16 order, each family once.
-        KORIMO_FUZZ_CHECK(familyNames.isEmpty() || familyNames.last() < name);
-        familyNames.append(name);
+        familyNames.append(family.toString());
     }
+    KORIMO_FUZZ_CHECK(familyNames == expectedFamilies);
     KORIMO_FUZZ_CHECK(caretaker.getFamily() == families);
 
     // Species name -> recording count, as listed by getEspeces.
     QHash<QString, int> listed;
-    for (const QString& family : familyNames) {
+    bool repeatedKeys = hasRepeatedKey(expectedFamilies);
+    const QSet<QString> familySet(familyNames.begin(), familyNames.end());
+    for (const QString& family : familySet) {
+        QStringList expectedSpecies;
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+            if (it.key() == family)
+                expectedSpecies += sortedKeys(it.value().toObject());
+        }
+        std::sort(expectedSpecies.begin(), expectedSpecies.end(), std::greater<QString>());
+        repeatedKeys = repeatedKeys || hasRepeatedKey(expectedSpecies);
+
         const QVariantList species = caretaker.getEspeces(family);
-        KORIMO_FUZZ_CHECK(species.size() % 2 == 0);
-        QString previous;
-        for (int i = 0; i < species.size(); i += 2) {
+        KORIMO_FUZZ_CHECK(species.size() == 2 * expectedSpecies.size());
+        QStringList names;
+        for (int i = 0; i + 1 < species.size(); i += 2) {
             KORIMO_FUZZ_CHECK(species[i].type() == QVariant::String);
             KORIMO_FUZZ_CHECK(species[i + 1].type() == QVariant::Int);
             const QString name = species[i].toString();
             const int count = species[i + 1].toInt();
             KORIMO_FUZZ_CHECK(count >= 0);
-            // Descending order within a family, each name once.
-            KORIMO_FUZZ_CHECK(i == 0 || name < previous);
-            previous = name;
             // A name shared by several families has one count: its owner's.
             const auto known = listed.constFind(name);
             KORIMO_FUZZ_CHECK(known == listed.constEnd() || known.value() == count);
             listed.insert(name, count);
+            names.append(name);
         }
+        // Descending order, each member key once.
+        KORIMO_FUZZ_CHECK(names == expectedSpecies);
     }
-    const QSet<QString> familySet(familyNames.begin(), familyNames.end());
     KORIMO_FUZZ_CHECK(caretaker.getEspeces(unusedName(familySet)).isEmpty());
 
     Track* track = Track::instance();
     for (auto it = listed.constBegin(); it != listed.constEnd(); ++it) {
+        const QString& species = it.key();
         const int imagesBefore = imageSignals;
         const int tracksBefore = trackSignals;
-        caretaker.sendPaths(it.key());
+        caretaker.sendPaths(species);
         KORIMO_FUZZ_CHECK(imageSignals == imagesBefore + 1);
         KORIMO_FUZZ_CHECK(trackSignals == tracksBefore + 1);
-        KORIMO_FUZZ_CHECK(lastImage.startsWith(dataDir));
-        KORIMO_FUZZ_CHECK(track->getName() == it.key());
+        KORIMO_FUZZ_CHECK(track->getName() == species);
         const QStringList paths = track->getPaths();
         KORIMO_FUZZ_CHECK(paths.size() == it.value());
-        for (const QString& recording : paths)
-            KORIMO_FUZZ_CHECK(recording.startsWith(dataDir));
+
+        // With every key unique the owner family is plain: the first family,
+        // in ascending order, that holds the name.
+        if (repeatedKeys)
+            continue;
+        QJsonObject entry;
+        for (const QString& family : expectedFamilies) {
+            QJsonValue members;
+            QJsonValue member;
+            findMember(expected, family, &members);
+            if (findMember(members.toObject(), species, &member)) {
+                entry = member.toObject();
+                break;
+            }
+        }
+        KORIMO_FUZZ_CHECK(lastImage == dataDir + entry.value(QLatin1String("image")).toString());
+        const QJsonArray sounds = entry.value(QLatin1String("sons")).toArray();
+        KORIMO_FUZZ_CHECK(paths.size() == sounds.size());
+        for (int i = 0; i < paths.size() && i < sounds.size(); ++i)
+            KORIMO_FUZZ_CHECK(paths[i] == dataDir + recordingText(sounds[i]));
+        KORIMO_FUZZ_CHECK(track->getCopyrights() == entry.value(QLatin1String("credits")).toString());
+        KORIMO_FUZZ_CHECK(track->getDescription()
+                          == entry.value(QLatin1String("description")).toString());
     }
 
     // No family holds this name: whatever the service does with it, it must
