@@ -123,21 +123,32 @@ void FourierTransformer::forwardTransform(double* input, double* output)
     if (n == 0)
         return;
 
-    // The caller's arrays never overlap the plan's own buffers.
+    // An input aligned like the plan's own buffer is transformed where it is
+    // (FFTW leaves the input of a real-to-complex transform unchanged); any
+    // other is copied into that buffer first. The caller's arrays never overlap
+    // the plan's buffers.
+    const bool inPlace = fftw_alignment_of(input) == fftw_alignment_of(planInput);
+    double* __restrict windowed = input;
     double* __restrict planned = planInput;
-    if (weights.empty()) {
-        std::copy(input, input + n, planned);
-    } else {
-        double* __restrict windowed = input;
-        const double* __restrict w = weights.data();
-        for (int i = 0; i < n; ++i) {
-            const double value = windowed[i] * w[i];
-            windowed[i] = value;
-            planned[i] = value;
+    const double* __restrict w = weights.empty() ? nullptr : weights.data();
+    if (inPlace) {
+        if (w) {
+            for (int i = 0; i < n; ++i)
+                windowed[i] *= w[i];
         }
+        fftw_execute_dft_r2c(plan, input, planOutput);
+    } else {
+        if (w) {
+            for (int i = 0; i < n; ++i) {
+                const double value = windowed[i] * w[i];
+                windowed[i] = value;
+                planned[i] = value;
+            }
+        } else {
+            std::copy(input, input + n, planned);
+        }
+        fftw_execute(plan);
     }
-
-    fftw_execute(plan);
 
     const fftw_complex* __restrict transformed = planOutput;
     double* __restrict packed = output;

@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,7 @@ constexpr int largestFrameCount =
 
 Spectrogram::Spectrogram()
     : QObject(nullptr)
+    , frameBuffer(fftw_alloc_real(transformSize), fftw_free)
 {
     // The result crosses from the worker thread to the GUI thread.
     qRegisterMetaType<QVector<double>>("QVector<double>");
@@ -29,7 +31,6 @@ Spectrogram::Spectrogram()
     transformer.setSize(transformSize);
     transformer.setWindowFunction(QStringLiteral("Hamming"));
 
-    frameBuffer.reserve(transformSize);
     packed.resize(transformSize);
     spectrum.resize(transformSize / 2 + 1);
 }
@@ -62,37 +63,38 @@ void Spectrogram::computeFFT()
     values.reserve(frameCount * binsKept);
 
     const double* source = samples.constData();
+    double* frame = frameBuffer.get();
 
-    frameBuffer.resize(step);
-    std::copy(source, source + step, frameBuffer.data());
-    appendSpectrum(frameBuffer);
+    // Only the first transformSize values of a frame are transformed; the
+    // mean is still taken over the whole frame.
+    const int firstLength = std::min(step, transformSize);
+    std::copy(source, source + firstLength, frame);
+    appendSpectrum(firstLength);
 
     // Every later frame also takes in the last half step before it, and has its
     // mean removed.
     const int length = step + overlap;
+    const int used = std::min(length, transformSize);
     for (int i = 1; i < frameCount; ++i) {
         const double* first = source + (i * step - overlap);
         double sum = 0.0;
         for (int j = 0; j < length; ++j)
             sum += first[j];
         const double mean = sum / length;
-
-        frameBuffer.resize(length);
-        double* frame = frameBuffer.data();
-        for (int j = 0; j < length; ++j)
+        for (int j = 0; j < used; ++j)
             frame[j] = first[j] - mean;
-        appendSpectrum(frameBuffer);
+        appendSpectrum(used);
     }
 
     emit dataReady(values);
 }
 
-void Spectrogram::appendSpectrum(QVector<double>& frame)
+void Spectrogram::appendSpectrum(int length)
 {
-    if (frame.size() < transformSize)
-        frame.resize(transformSize);
+    double* frame = frameBuffer.get();
+    std::fill(frame + length, frame + transformSize, 0.0);
 
-    transformer.forwardTransform(frame.data(), packed.data());
+    transformer.forwardTransform(frame, packed.data());
     transformer.unpack(packed.data(), spectrum.data());
 
     // Written through a pointer: appending one value at a time re-reads and

@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <complex>
+#include <memory>
 #include <vector>
 
 class Spectrogram : public QObject
@@ -28,16 +29,19 @@ public slots:
     void computeFFT();
 
 private:
-    // Zero-pads the frame to the transform size when it is shorter, transforms
-    // it (the window is applied to the frame in place) and appends its levels.
-    void appendSpectrum(QVector<double>& frame);
+    // Transforms the frame held in frameBuffer (its first `length` values,
+    // zero-padded to the transform size; the window is applied there in place)
+    // and appends its levels.
+    void appendSpectrum(int length);
 
     QVector<double> values;
     FourierTransformer transformer{0, QString()};
 
     // Working buffers, kept from frame to frame and from one computation to the
-    // next so that a frame costs no allocation.
-    QVector<double> frameBuffer;
+    // next so that a frame costs no allocation. The frame buffer holds only the
+    // values that get transformed, in FFTW's alignment so that the transform
+    // reads it where it is.
+    std::unique_ptr<double, void (*)(void*)> frameBuffer;
     std::vector<double> packed;
     std::vector<std::complex<double>> spectrum;
 };

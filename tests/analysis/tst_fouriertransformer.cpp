@@ -246,19 +246,24 @@ void TestFourierTransformer::forwardMatchesDirectDft_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<double>("frequency");
     QTest::addColumn<int>("peakBin");
+    // In doubles: an input at an odd offset is aligned unlike FFTW's buffers.
+    QTest::addColumn<int>("offset");
 
-    QTest::newRow("impulse, Hamming 2048") << 2048 << "Hamming" << "impulse" << 0.0 << -1;
-    QTest::newRow("impulse, no window 8") << 8 << "" << "impulse" << 0.0 << -1;
-    QTest::newRow("sine bin 1, Hamming 2048") << 2048 << "Hamming" << "sine" << 1.0 << 1;
-    QTest::newRow("sine bin 93, Hamming 2048") << 2048 << "Hamming" << "sine" << 93.0 << 93;
-    QTest::newRow("sine bin 700.3, Hamming 2048") << 2048 << "Hamming" << "sine" << 700.3 << 700;
-    QTest::newRow("sine bin 1023, Hamming 2048") << 2048 << "Hamming" << "sine" << 1023.0 << 1023;
-    QTest::newRow("sine bin 250, Hann 2048") << 2048 << "Hann" << "sine" << 250.0 << 250;
-    QTest::newRow("sine bin 5, Rectangular 64") << 64 << "Rectangular" << "sine" << 5.0 << 5;
-    QTest::newRow("random, Hamming 2048") << 2048 << "Hamming" << "random" << 0.0 << -1;
-    QTest::newRow("random, Hann 4096") << 4096 << "Hann" << "random" << 0.0 << -1;
-    QTest::newRow("random, no window 2") << 2 << "" << "random" << 0.0 << -1;
-    QTest::newRow("random, Hamming 4") << 4 << "Hamming" << "random" << 0.0 << -1;
+    QTest::newRow("impulse, Hamming 2048") << 2048 << "Hamming" << "impulse" << 0.0 << -1 << 0;
+    QTest::newRow("impulse, no window 8") << 8 << "" << "impulse" << 0.0 << -1 << 0;
+    QTest::newRow("sine bin 1, Hamming 2048") << 2048 << "Hamming" << "sine" << 1.0 << 1 << 0;
+    QTest::newRow("sine bin 93, Hamming 2048") << 2048 << "Hamming" << "sine" << 93.0 << 93 << 0;
+    QTest::newRow("sine bin 700.3, Hamming 2048") << 2048 << "Hamming" << "sine" << 700.3 << 700 << 0;
+    QTest::newRow("sine bin 1023, Hamming 2048") << 2048 << "Hamming" << "sine" << 1023.0 << 1023 << 0;
+    QTest::newRow("sine bin 250, Hann 2048") << 2048 << "Hann" << "sine" << 250.0 << 250 << 0;
+    QTest::newRow("sine bin 5, Rectangular 64") << 64 << "Rectangular" << "sine" << 5.0 << 5 << 0;
+    QTest::newRow("random, Hamming 2048") << 2048 << "Hamming" << "random" << 0.0 << -1 << 0;
+    QTest::newRow("random, Hann 4096") << 4096 << "Hann" << "random" << 0.0 << -1 << 0;
+    QTest::newRow("random, no window 2") << 2 << "" << "random" << 0.0 << -1 << 0;
+    QTest::newRow("random, Hamming 4") << 4 << "Hamming" << "random" << 0.0 << -1 << 0;
+    QTest::newRow("random, Hamming 2048, unaligned") << 2048 << "Hamming" << "random" << 0.0 << -1 << 1;
+    QTest::newRow("sine bin 93, Hamming 2048, unaligned") << 2048 << "Hamming" << "sine" << 93.0 << 93 << 1;
+    QTest::newRow("random, no window 64, unaligned") << 64 << "" << "random" << 0.0 << -1 << 3;
 }
 
 void TestFourierTransformer::forwardMatchesDirectDft()
@@ -268,6 +273,7 @@ void TestFourierTransformer::forwardMatchesDirectDft()
     QFETCH(QString, kind);
     QFETCH(double, frequency);
     QFETCH(int, peakBin);
+    QFETCH(int, offset);
 
     const std::vector<double> signal = makeSignal(kind, size, frequency);
     std::vector<long double> windowed(static_cast<size_t>(size));
@@ -278,18 +284,21 @@ void TestFourierTransformer::forwardMatchesDirectDft()
     }
     const std::vector<LongComplex> expected = directDft(windowed);
 
-    std::vector<double> input(size_t(size + guard), sentinel);
-    std::copy(signal.begin(), signal.end(), input.begin());
+    std::vector<double> buffer(size_t(offset + size + guard), sentinel);
+    std::copy(signal.begin(), signal.end(), buffer.begin() + offset);
+    double* input = buffer.data() + offset;
     std::vector<double> output(size_t(size + guard), sentinel);
 
     FourierTransformer transformer(size, window);
-    transformer.forwardTransform(input.data(), output.data());
+    transformer.forwardTransform(input, output.data());
 
-    // Windowed in place; nothing past N values read into or written.
+    // Windowed in place; nothing around the N values read into or written.
     for (int i = 0; i < size; ++i)
-        QVERIFY(qAbs(input[size_t(i)] - double(windowed[size_t(i)])) <= 1e-15);
+        QVERIFY(qAbs(input[i] - double(windowed[size_t(i)])) <= 1e-15);
+    for (int i = 0; i < offset; ++i)
+        QCOMPARE(buffer[size_t(i)], sentinel);
     for (int i = size; i < size + guard; ++i) {
-        QCOMPARE(input[size_t(i)], sentinel);
+        QCOMPARE(input[i], sentinel);
         QCOMPARE(output[size_t(i)], sentinel);
     }
 
