@@ -125,9 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QSet<QString> familySet(familyNames.begin(), familyNames.end());
     for (const QString& family : familySet) {
         QStringList expectedSpecies;
+        int holders = 0;
         for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
-            if (it.key() == family)
+            if (it.key() == family) {
                 expectedSpecies += sortedKeys(it.value().toObject());
+                ++holders;
+            }
         }
         std::sort(expectedSpecies.begin(), expectedSpecies.end(), std::greater<QString>());
         repeatedKeys = repeatedKeys || hasRepeatedKey(expectedSpecies);
@@ -147,7 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             listed.insert(name, count);
             names.append(name);
         }
-        // Descending order, each member key once.
+        // Descending order, each member key once. A family key held twice
+        // gives the species of both, the later family's first; which of the
+        // two is later is not fixed, so then only the names are compared.
+        if (holders > 1)
+            std::sort(names.begin(), names.end(), std::greater<QString>());
         KORIMO_FUZZ_CHECK(names == expectedSpecies);
     }
     KORIMO_FUZZ_CHECK(caretaker.getEspeces(unusedName(familySet)).isEmpty());
