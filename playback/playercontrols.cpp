@@ -191,3 +191,9 @@ void PlayerControls::playlistPositionChanged(int position)
     emit newIndexFile(position, playlist->mediaCount());
     emit newTrack();
 }
+
+void PlayerControls::reloadBuffer(bool reload)
+{
+    started = reload;
+    player->stop();
+}

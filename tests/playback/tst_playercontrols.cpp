@@ -1,0 +1,766 @@
+// The player controls against the real media player and playlist, playing
+// into the private PulseAudio server of the test fixture.
+
+#include "playercontrols.h"
+#include "track.h"
+#include "wavfile.h"
+#include "wavwriter.h"
+
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr int playerTimeout = 20000;
+
+bool settled(const QMediaPlayer* player)
+{
+    switch (player->mediaStatus()) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::EndOfMedia:
+    case QMediaPlayer::NoMedia:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct RecordSnapshot
+{
+    int index = -1;
+    QAudioFormat format;
+    QVector<qreal> data;
+};
+
+} // namespace
+
+class TestPlayerControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void interface();
+    void timeText_data();
+    void timeText();
+    void durationReport_data();
+    void durationReport();
+    void stateReports_data();
+    void stateReports();
+    void rates_data();
+    void rates();
+    void seekMovesPlayer();
+
+    void rebuildAnnouncesAndKeepsRecord();
+    void emptyPlaylist();
+    void currentRecordingLoaded();
+    void noCurrentItemIgnored();
+    void playPauseAndStop();
+    void reportsFromPlayer();
+    void oversizedRecordingsRefused_data();
+    void oversizedRecordingsRefused();
+    void badInputPlaylist();
+    void destructionTakesPlaylist();
+
+private:
+    // A recording of a quiet tone; its samples are kept to check the record.
+    QString recording(const QString& name, double seconds, int sampleRate = 8000, int channels = 1);
+    QString file(const QString& name, const QByteArray& bytes);
+    void setPaths(QStringList paths);
+    void loadRecordedSample(const QString& path);
+    QStringList takeLog();
+    // The announcements about the playlist and the loaded recording only,
+    // leaving out the player's position, duration and state reports.
+    QStringList takeTrackLog();
+    // Moves on with next() and waits for the player to take the new item.
+    void nextAndSettle();
+
+    QTemporaryDir dir;
+    QHash<QString, QByteArray> samplesOf;
+    std::unique_ptr<PlayerControls> controls;
+    QMediaPlayer* player = nullptr;
+    QMediaPlaylist* playlist = nullptr;
+    QStringList log;
+};
+
+void TestPlayerControls::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    // Without the fixture's server the player would try the user's sound server or card.
+    QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through CTest: the pulseaudio fixture sets PULSE_SERVER");
+}
+
+void TestPlayerControls::init()
+{
+    controls = std::make_unique<PlayerControls>(nullptr);
+    player = controls->findChild<QMediaPlayer*>();
+    QVERIFY(player);
+    playlist = player->playlist();
+    QVERIFY(playlist);
+    log.clear();
+
+    // One ordered log of every announcement, to check their order across signals.
+    PlayerControls* c = controls.get();
+    connect(c, &PlayerControls::newTrack, this, [this] { log << "newTrack"; });
+    connect(c, &PlayerControls::newFiles, this, [this] { log << "newFiles"; });
+    connect(c, &PlayerControls::newTime, this, [this](const QString& time) { log << "newTime " + time; });
+    connect(c, &PlayerControls::newText, this, [this](const QString& text) { log << "newText " + text; });
+    connect(c, &PlayerControls::newIndexFile, this,
+            [this](int index, int count) { log << QString("newIndexFile %1 %2").arg(index).arg(count); });
+    connect(c, &PlayerControls::newState, this,
+            [this](bool state) { log << QString("newState ") + (state ? "true" : "false"); });
+    connect(c, &PlayerControls::newPosition, this,
+            [this](double value) { log << "newPosition " + QString::number(value); });
+    connect(c, &PlayerControls::newDuration, this,
+            [this](qlonglong value) { log << "newDuration " + QString::number(value); });
+}
+
+void TestPlayerControls::cleanup()
+{
+    controls.reset();
+    player = nullptr;
+    playlist = nullptr;
+    Track::destroyInstance();
+}
+
+QString TestPlayerControls::file(const QString& name, const QByteArray& bytes)
+{
+    const QString path = writeFile(dir.filePath(name), bytes);
+    if (path.isEmpty())
+        qFatal("cannot write %s", qPrintable(name));
+    return path;
+}
+
+QString TestPlayerControls::recording(const QString& name, double seconds, int sampleRate, int channels)
+{
+    WavLayout layout;
+    layout.channels = quint16(channels);
+    layout.sampleRate = quint32(sampleRate);
+    layout.samples = toneSamples(seconds, sampleRate, channels);
+    const QString path = file(name, layout.bytes());
+    samplesOf.insert(path, layout.samples);
+    return path;
+}
+
+void TestPlayerControls::setPaths(QStringList paths)
+{
+    Track::instance()->setPaths(paths);
+}
+
+// Puts a recording into the record the way the player controls do, so that
+// tests can see it left alone.
+void TestPlayerControls::loadRecordedSample(const QString& path)
+{
+    WavFile wav(nullptr);
+    QVERIFY(wav.load(path));
+    QByteArray bytes = wav.readAll();
+    Track::instance()->setFormat(wav.audioFormat());
+    Track::instance()->setData(bytes);
+}
+
+QStringList TestPlayerControls::takeLog()
+{
+    QStringList taken;
+    taken.swap(log);
+    return taken;
+}
+
+QStringList TestPlayerControls::takeTrackLog()
+{
+    static const QRegularExpression trackAnnouncement("^(newIndexFile|newTrack|newFiles)");
+    return takeLog().filter(trackAnnouncement);
+}
+
+void TestPlayerControls::nextAndSettle()
+{
+    controls->next();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(player), playerTimeout);
+}
+
+// The menu document finds signals and slots by name and reads signal
+// arguments by their declared names, so the meta-object is part of the interface.
+void TestPlayerControls::interface()
+{
+    const QMetaObject* meta = controls->metaObject();
+    const QStringList expected{
+        "newTrack()",
+        "newFiles()",
+        "newTime(QString)",
+        "newText(QString)",
+        "newIndexFile(int,int)",
+        "newState(bool)",
+        "newPosition(double)",
+        "newDuration(qlonglong)",
+        "setState(QMediaPlayer::State)",
+        "loadFiles()",
+        "updateDurationInfo(qlonglong)",
+        "durationChanged(qlonglong)",
+        "next()",
+        "previous()",
+        "playClicked()",
+        "changeRate(int)",
+        "seek(int)",
+        "playlistPositionChanged(int)",
+        "reloadBuffer(bool)",
+    };
+    QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QMetaMethod method = meta->method(meta->methodOffset() + i);
+        QCOMPARE(QString::fromLatin1(method.methodSignature()), expected[i]);
+        QCOMPARE(method.methodType(), i < 8 ? QMetaMethod::Signal : QMetaMethod::Slot);
+        QCOMPARE(method.access(), QMetaMethod::Public);
+    }
+    const auto names = [meta](const char* signature) {
+        return meta->method(meta->indexOfMethod(signature)).parameterNames();
+    };
+    QCOMPARE(names("newTime(QString)"), (QList<QByteArray>{"time"}));
+    QCOMPARE(names("newIndexFile(int,int)"), (QList<QByteArray>{"indexFile", "nbfiles"}));
+    QCOMPARE(names("newState(bool)"), (QList<QByteArray>{"state"}));
+    QCOMPARE(names("newPosition(double)"), (QList<QByteArray>{"value"}));
+    QCOMPARE(names("newDuration(qlonglong)"), (QList<QByteArray>{"value"}));
+    QCOMPARE(names("changeRate(int)"), (QList<QByteArray>{"value"}));
+
+    QVERIFY(QMetaType::type("QMediaPlayer::State") != QMetaType::UnknownType);
+    QCOMPARE(QMetaType::type("QMediaPlayer::State"), qMetaTypeId<QMediaPlayer::State>());
+    // Shows nothing and has no window of its own.
+    QVERIFY(!controls->isVisible());
+    QCOMPARE(controls->windowFlags(), PlayerControls(nullptr).windowFlags());
+}
+
+void TestPlayerControls::timeText_data()
+{
+    QTest::addColumn<qlonglong>("durationMs");  // -1: no duration report
+    QTest::addColumn<qlonglong>("positionMs");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("seconds");
+
+    QTest::newRow("nothing known") << -1LL << 0LL << "00/00" << 0.0;
+    QTest::newRow("zero duration reported") << 0LL << 0LL << "00/00" << 0.0;
+    QTest::newRow("999 ms, no duration") << -1LL << 999LL << "00:00 / 00:00" << 0.999;
+    QTest::newRow("start of a known duration") << 245900LL << 0LL << "00:00 / 04:05" << 0.0;
+    QTest::newRow("83.5 s of 245.9 s") << 245900LL << 83500LL << "01:23 / 04:05" << 83.5;
+    QTest::newRow("65 s of 3700 s") << 3700000LL << 65000LL << "00:01:05 / 01:01:40" << 65.0;
+    QTest::newRow("exactly an hour") << 3600000LL << 0LL << "00:00:00 / 01:00:00" << 0.0;
+    QTest::newRow("just under an hour") << 3599999LL << 0LL << "00:00 / 59:59" << 0.0;
+    QTest::newRow("hours of a short duration not shown") << 0LL << 3700000LL << "01:40 / 00:00" << 3700.0;
+    QTest::newRow("a day and more keeps counting") << 90000000LL << 86405000LL << "24:00:05 / 25:00:00" << 86405.0;
+    QTest::newRow("a hundred hours") << 360000000LL << 0LL << "00:00:00 / 100:00:00" << 0.0;
+}
+
+void TestPlayerControls::timeText()
+{
+    QFETCH(qlonglong, durationMs);
+    QFETCH(qlonglong, positionMs);
+    QFETCH(QString, text);
+    QFETCH(double, seconds);
+
+    if (durationMs >= 0)
+        controls->durationChanged(durationMs);
+    takeLog();
+    QSignalSpy times(controls.get(), &PlayerControls::newTime);
+    QSignalSpy positions(controls.get(), &PlayerControls::newPosition);
+
+    // Equal reports are each announced.
+    controls->updateDurationInfo(positionMs);
+    controls->updateDurationInfo(positionMs);
+
+    const QString position = "newPosition " + QString::number(seconds);
+    QCOMPARE(takeLog(), (QStringList{"newTime " + text, position, "newTime " + text, position}));
+    QCOMPARE(times.count(), 2);
+    QCOMPARE(times.at(0).at(0).toString(), text);
+    QCOMPARE(positions.count(), 2);
+    QCOMPARE(positions.at(1).at(0).toDouble(), seconds);
+}
+
+void TestPlayerControls::durationReport_data()
+{
+    QTest::addColumn<qlonglong>("durationMs");
+    QTest::addColumn<qlonglong>("seconds");
+    QTest::addColumn<QString>("textAtStart");
+
+    QTest::newRow("1999 ms") << 1999LL << 1LL << "00:00 / 00:01";
+    QTest::newRow("999 ms") << 999LL << 0LL << "00/00";
+    QTest::newRow("245900 ms") << 245900LL << 245LL << "00:00 / 04:05";
+    QTest::newRow("zero") << 0LL << 0LL << "00/00";
+    QTest::newRow("ten hours") << 36000000LL << 36000LL << "00:00:00 / 10:00:00";
+}
+
+void TestPlayerControls::durationReport()
+{
+    QFETCH(qlonglong, durationMs);
+    QFETCH(qlonglong, seconds);
+    QFETCH(QString, textAtStart);
+
+    // An earlier report is replaced, not added to.
+    controls->durationChanged(7000);
+    takeLog();
+    controls->durationChanged(durationMs);
+    QCOMPARE(takeLog(), (QStringList{"newDuration " + QString::number(seconds)}));
+
+    // The stored whole seconds make the time text.
+    controls->updateDurationInfo(0);
+    QCOMPARE(takeLog().value(0), "newTime " + textAtStart);
+}
+
+void TestPlayerControls::stateReports_data()
+{
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<QStringList>("announced");
+
+    const int stopped = QMediaPlayer::StoppedState;
+    const int playing = QMediaPlayer::PlayingState;
+    const int paused = QMediaPlayer::PausedState;
+
+    QTest::newRow("stopped while stopped") << QList<int>{stopped} << QStringList{};
+    QTest::newRow("playing") << QList<int>{playing} << QStringList{"newState false"};
+    QTest::newRow("playing twice") << QList<int>{playing, playing} << QStringList{"newState false"};
+    QTest::newRow("play, pause, resume, stop")
+        << QList<int>{playing, paused, playing, stopped}
+        << QStringList{"newState false", "newState true", "newState false", "newState true"};
+    QTest::newRow("paused from stopped") << QList<int>{paused, paused} << QStringList{"newState true"};
+}
+
+void TestPlayerControls::stateReports()
+{
+    QFETCH(QList<int>, states);
+    QFETCH(QStringList, announced);
+
+    QSignalSpy spy(controls.get(), &PlayerControls::newState);
+    for (int state : states)
+        controls->setState(QMediaPlayer::State(state));
+    QCOMPARE(takeLog(), announced);
+    QCOMPARE(spy.count(), announced.size());
+}
+
+void TestPlayerControls::rates_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("rate");
+
+    const double rates[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
+    for (int i = 0; i < 8; ++i)
+        QTest::addRow("index %d", i) << i << rates[i];
+    // Outside the table the rate stays as it was (1.5, set first).
+    for (int i : {-1, 8, 100, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+        QTest::addRow("index %d ignored", i) << i << 1.5;
+}
+
+void TestPlayerControls::rates()
+{
+    QFETCH(int, index);
+    QFETCH(double, rate);
+
+    controls->changeRate(5);
+    QCOMPARE(player->playbackRate(), 1.5);
+    controls->changeRate(index);
+    QCOMPARE(player->playbackRate(), rate);
+    QVERIFY(takeLog().isEmpty());
+}
+
+void TestPlayerControls::seekMovesPlayer()
+{
+    setPaths({recording("mono-8000hz-90s.wav", 90.0)});
+    controls->loadFiles();
+    nextAndSettle();
+    QTRY_VERIFY_WITH_TIMEOUT(player->isSeekable(), playerTimeout);
+
+    controls->seek(75);
+    QTRY_COMPARE_WITH_TIMEOUT(player->position(), 75000LL, playerTimeout);
+    controls->seek(3);
+    QTRY_COMPARE_WITH_TIMEOUT(player->position(), 3000LL, playerTimeout);
+}
+
+void TestPlayerControls::rebuildAnnouncesAndKeepsRecord()
+{
+    const QString loaded = recording("loaded-before-22050hz-stereo.wav", 0.2, 22050, 2);
+    loadRecordedSample(loaded);
+    const QVector<qreal> data = Track::instance()->getData();
+    const QAudioFormat format = Track::instance()->getFormat();
+
+    const QStringList paths{recording("a.wav", 0.2), recording("b.wav", 0.2), recording("c.wav", 0.2)};
+    setPaths(paths);
+    controls->loadFiles();
+    QCOMPARE(takeLog(), (QStringList{"newIndexFile 0 3", "newFiles"}));
+    QCOMPARE(playlist->mediaCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(playlist->media(i).request().url(), QUrl::fromLocalFile(paths[i]));
+    // No item is chosen, and the record keeps the recording loaded before.
+    QCOMPARE(playlist->currentIndex(), -1);
+    QCOMPARE(Track::instance()->getData(), data);
+    QCOMPARE(Track::instance()->getFormat(), format);
+
+    // A second rebuild replaces the items instead of adding to them.
+    setPaths({paths[1]});
+    controls->loadFiles();
+    QCOMPARE(takeLog(), (QStringList{"newIndexFile 0 1", "newFiles"}));
+    QCOMPARE(playlist->mediaCount(), 1);
+    QCOMPARE(Track::instance()->getData(), data);
+}
+
+void TestPlayerControls::emptyPlaylist()
+{
+    setPaths({recording("only.wav", 0.2)});
+    controls->loadFiles();
+    setPaths({});
+    controls->loadFiles();
+    QCOMPARE(takeLog(), (QStringList{"newIndexFile 0 1", "newFiles", "newIndexFile 0 0", "newFiles"}));
+    QVERIFY(playlist->isEmpty());
+
+    controls->playClicked();
+    QVERIFY(takeLog().isEmpty());
+    QCOMPARE(player->state(), QMediaPlayer::StoppedState);
+}
+
+// Names the catalogue may hold: "#", "?" and "%" would make a URL parsed from
+// the plain path lose part of the file name.
+void TestPlayerControls::currentRecordingLoaded()
+{
+    QVERIFY(QDir(dir.path()).mkpath("famille #1 ?%20"));
+    const QStringList paths{
+        recording("famille #1 ?%20/merle noir #2 ?a=b%41 50%.wav", 1.0, 8000, 1),
+        recording("famille #1 ?%20/pic vert%2.wav", 0.5, 22050, 2),
+        recording("famille #1 ?%20/#?%.wav", 0.3, 11025, 1),
+    };
+    setPaths(paths);
+    controls->loadFiles();
+    takeLog();
+
+    const int channels[] = {1, 2, 1};
+    const int rates[] = {8000, 22050, 11025};
+    for (int i = 0; i < 3; ++i) {
+        nextAndSettle();
+        QCOMPARE(playlist->currentIndex(), i);
+        // The player found the file under its URL...
+        QCOMPARE(player->mediaStatus(), QMediaPlayer::LoadedMedia);
+        // ...and the reader under the name taken back from it.
+        QCOMPARE(takeTrackLog(), (QStringList{QString("newIndexFile %1 3").arg(i), "newTrack"}));
+        const QAudioFormat format = Track::instance()->getFormat();
+        QCOMPARE(format.channelCount(), channels[i]);
+        QCOMPARE(format.sampleRate(), rates[i]);
+        QCOMPARE(Track::instance()->getData(), firstChannelValues(samplesOf.value(paths[i]), channels[i]));
+    }
+
+    controls->previous();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(player), playerTimeout);
+    QCOMPARE(takeTrackLog(), (QStringList{"newIndexFile 1 3", "newTrack"}));
+    QCOMPARE(Track::instance()->getData(), firstChannelValues(samplesOf.value(paths[1]), 2));
+
+    // It plays, too.
+    QSignalSpy positions(controls.get(), &PlayerControls::newPosition);
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty() && positions.last().at(0).toDouble() > 0.0, playerTimeout);
+    QCOMPARE(player->error(), QMediaPlayer::NoError);
+}
+
+void TestPlayerControls::noCurrentItemIgnored()
+{
+    const QString loaded = recording("kept-mono.wav", 0.3);
+    const QString other = recording("other-stereo.wav", 0.3, 8000, 2);
+    loadRecordedSample(loaded);
+    const QVector<qreal> data = Track::instance()->getData();
+
+    setPaths({other});
+    controls->loadFiles();
+    takeLog();
+    controls->playlistPositionChanged(-1);
+    QVERIFY(takeLog().isEmpty());
+    QCOMPARE(Track::instance()->getData(), data);
+
+    // Moving past the end gives no current item either.
+    nextAndSettle();
+    QCOMPARE(takeTrackLog(), (QStringList{"newIndexFile 0 1", "newTrack"}));
+    const QVector<qreal> otherData = Track::instance()->getData();
+    nextAndSettle();
+    QCOMPARE(playlist->currentIndex(), -1);
+    QVERIFY(takeTrackLog().isEmpty());
+    QCOMPARE(Track::instance()->getData(), otherData);
+}
+
+// The player may report a new state while play() or pause() is still being
+// called, or later: either way the announcements must add up as below.
+void TestPlayerControls::playPauseAndStop()
+{
+    setPaths({recording("mono-8000hz-60s.wav", 60.0)});
+    controls->loadFiles();
+    takeLog();
+    const QStringList playReport{"newState false"};
+    const QStringList pauseOrStopReport{"newState true"};
+    const auto states = [this] { return log.filter("newState"); };
+
+    // The first play after a rebuild announces nothing itself; the player's
+    // report of the new state does.
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport, playerTimeout);
+    // Playing made the first item current and loaded it.
+    QCOMPARE(takeTrackLog(), (QStringList{"newIndexFile 0 1", "newTrack"}));
+
+    // Pause is announced by the controls and again by the paused report.
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PausedState, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), pauseOrStopReport + pauseOrStopReport, playerTimeout);
+    takeLog();
+
+    // So is resuming.
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport + playReport, playerTimeout);
+    takeLog();
+
+    // Stop: only the stopped report announces it, and the next play is a first play again.
+    controls->reloadBuffer(false);
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), pauseOrStopReport, playerTimeout);
+    takeLog();
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport, playerTimeout);
+    takeLog();
+
+    // A stop that keeps "started" while playing: the stopped report clears it.
+    controls->reloadBuffer(true);
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), pauseOrStopReport, playerTimeout);
+    takeLog();
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport, playerTimeout);
+    controls->reloadBuffer(false);
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport + pauseOrStopReport, playerTimeout);
+    takeLog();
+
+    // While already stopped no report follows, so "started" stays as asked
+    // and play is announced twice.
+    controls->reloadBuffer(true);
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport + playReport, playerTimeout);
+
+    // A rebuild forgets it.
+    controls->reloadBuffer(false);
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, playerTimeout);
+    controls->reloadBuffer(true);
+    controls->loadFiles();
+    takeLog();
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport, playerTimeout);
+}
+
+void TestPlayerControls::reportsFromPlayer()
+{
+    setPaths({recording("mono-8000hz-2500ms.wav", 2.5)});
+    controls->loadFiles();
+    QSignalSpy durations(controls.get(), &PlayerControls::newDuration);
+    QSignalSpy positions(controls.get(), &PlayerControls::newPosition);
+    QSignalSpy times(controls.get(), &PlayerControls::newTime);
+
+    controls->playClicked();
+    QTRY_VERIFY_WITH_TIMEOUT(!durations.isEmpty(), playerTimeout);
+    QCOMPARE(durations.last().at(0).toLongLong(), 2LL);
+    // Position reports go on while it plays, each as a text and a position in seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(positions.size() >= 5 && positions.last().at(0).toDouble() > 0.5, playerTimeout);
+    QVERIFY(times.size() >= positions.size() - 1);
+    const QString lastText = times.last().at(0).toString();
+    QVERIFY2(QRegularExpression("^00:0[0-2] / 00:02$").match(lastText).hasMatch(), qPrintable(lastText));
+    for (int i = 1; i < positions.size(); ++i)
+        QVERIFY(positions.at(i).at(0).toDouble() >= positions.at(i - 1).at(0).toDouble());
+
+    // At the end the playlist runs out and the player stops.
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(log.filter("newState").last(), QString("newState true"), playerTimeout);
+}
+
+void TestPlayerControls::oversizedRecordingsRefused_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<qint64>("sampleBytes");
+
+    const qint64 twoGiB = qint64(1) << 31;
+    QTest::newRow("2 GiB, stereo") << 2 << twoGiB;
+    QTest::newRow("2 GiB less one byte, stereo") << 2 << twoGiB - 1;
+    QTest::newRow("4 GiB, mono") << 1 << 2 * twoGiB;
+    // Fits in a byte array, but one sample value each is more doubles than a vector holds.
+    QTest::newRow("600 MB, mono") << 1 << qint64(600) * 1000 * 1000;
+}
+
+// A recording too large for memory is refused before its samples are read,
+// like a refused header. Sparse files keep this cheap.
+void TestPlayerControls::oversizedRecordingsRefused()
+{
+    QFETCH(int, channels);
+    QFETCH(qint64, sampleBytes);
+
+    const QString good = recording("small-before-large.wav", 0.2);
+    WavLayout layout;
+    layout.channels = quint16(channels);
+    const QString large = file(QStringLiteral("large-%1.wav").arg(QTest::currentDataTag()), layout.bytes());
+    {
+        QFile sparse(large);
+        QVERIFY(sparse.resize(44 + sampleBytes));
+    }
+    setPaths({good, large});
+    controls->loadFiles();
+    nextAndSettle();
+    QCOMPARE(takeTrackLog(), (QStringList{"newIndexFile 0 2", "newFiles", "newIndexFile 0 2", "newTrack"}));
+    const QVector<qreal> data = Track::instance()->getData();
+
+    controls->next();
+    QTRY_COMPARE_WITH_TIMEOUT(playlist->currentIndex() == 1 || playlist->currentIndex() == -1, true, playerTimeout);
+    QVERIFY(takeTrackLog().isEmpty());
+    QCOMPARE(Track::instance()->getData(), data);
+    QCOMPARE(Track::instance()->getFormat().channelCount(), 1);
+    QFile::remove(large);
+}
+
+// Every kind of bad file in one playlist between two good recordings: moving
+// through it must reach the last one, and the controls must still play.
+void TestPlayerControls::badInputPlaylist()
+{
+    QVERIFY(QDir(dir.path()).mkpath("directory.wav"));
+    const auto layoutWith = [](const std::function<void(WavLayout&)>& change) {
+        WavLayout layout;
+        layout.samples = toneSamples(0.3, 8000, 1);
+        change(layout);
+        return layout.bytes();
+    };
+
+    struct Entry
+    {
+        QString path;
+        bool accepted;
+        int channels;
+        int sampleRate;
+        int sampleSize;
+    };
+    const QVector<Entry> entries{
+        {recording("first-mono-8000hz-16bit.wav", 0.4), true, 1, 8000, 16},
+        {dir.filePath("missing.wav"), false, 0, 0, 0},
+        {dir.filePath("directory.wav"), false, 0, 0, 0},
+        {file("empty.wav", QByteArray()), false, 0, 0, 0},
+        {file("35-bytes.wav", layoutWith([](WavLayout& w) { w.cutAt = 35; })), false, 0, 0, 0},
+        {file("truncated-data-header.wav", layoutWith([](WavLayout& w) { w.cutAt = 40; })), false, 0, 0, 0},
+        {file("adpcm-code-2.wav", layoutWith([](WavLayout& w) { w.formatCode = 2; w.bitsPerSample = 4; })), false, 0, 0, 0},
+        {file("float-code-3.wav", layoutWith([](WavLayout& w) { w.formatCode = 3; w.bitsPerSample = 32; })), false, 0, 0, 0},
+        {file("extensible.wav", layoutWith([](WavLayout& w) {
+             w.formatCode = 0xFFFE;
+             w.formatChunkSize = 40;
+             w.extensionSize = 22;
+         })),
+         false, 0, 0, 0},
+        {file("rifx-mono-8000hz-16bit.wav", layoutWith([](WavLayout& w) { w.chunkId = "RIFX"; })), true, 1, 8000, 16},
+        {file("list-before-fmt.wav", layoutWith([](WavLayout& w) {
+             w.chunksBeforeFormat = w.chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
+         })),
+         false, 0, 0, 0},
+        {file("zero-channels.wav", layoutWith([](WavLayout& w) { w.channels = 0; })), true, 0, 8000, 16},
+        {file("zero-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 0; })), true, 1, 0, 16},
+        {file("one-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 1; w.samples.truncate(8); })), true, 1, 1, 16},
+        {file("mono-8000hz-8bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 8; })), true, 1, 8000, 8},
+        {file("mono-8000hz-24bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 24; })), true, 1, 8000, 24},
+        {recording("last-stereo-22050hz-16bit.wav", 0.5, 22050, 2), true, 2, 22050, 16},
+    };
+    const int last = entries.size() - 1;
+
+    QStringList paths;
+    for (const Entry& entry : entries)
+        paths << entry.path;
+    setPaths(paths);
+    controls->loadFiles();
+    takeLog();
+
+    // What the record holds after each move, whoever made it (the player
+    // moves on by itself after an error). Connected after the controls, so it
+    // runs after them.
+    QVector<RecordSnapshot> seen;
+    connect(playlist, &QMediaPlaylist::currentIndexChanged, this, [&seen](int index) {
+        if (index >= 0)
+            seen.append({index, Track::instance()->getFormat(), Track::instance()->getData()});
+    });
+    QStringList announced;
+    connect(controls.get(), &PlayerControls::newIndexFile, this,
+            [&announced](int index, int count) { announced << QString("%1 %2").arg(index).arg(count); });
+
+    for (int step = 0; playlist->currentIndex() != last && step < 3 * entries.size(); ++step)
+        nextAndSettle();
+    QCOMPARE(playlist->currentIndex(), last);
+
+    // The last recording is in the record.
+    const Track::Recording recording = Track::instance()->recording();
+    QCOMPARE(recording.format.channelCount(), 2);
+    QCOMPARE(recording.format.sampleRate(), 22050);
+    QCOMPARE(recording.data, firstChannelValues(samplesOf.value(entries[last].path), 2));
+
+    // Each item that became current: accepted ones are loaded as declared and
+    // announced, refused ones leave what was loaded before.
+    // Every item became current once, in order, whether by next() or by the
+    // player moving on after an error.
+    QCOMPARE(seen.size(), entries.size());
+    RecordSnapshot previous;
+    for (const RecordSnapshot& snapshot : seen) {
+        QCOMPARE(snapshot.index, int(&snapshot - seen.constData()));
+        const Entry& entry = entries[snapshot.index];
+        const QString name = QFileInfo(entry.path).fileName();
+        if (entry.accepted) {
+            QVERIFY2(announced.contains(QString("%1 %2").arg(snapshot.index).arg(entries.size())), qPrintable(name));
+            QCOMPARE(snapshot.format.channelCount(), entry.channels);
+            QCOMPARE(snapshot.format.sampleRate(), entry.sampleRate);
+            QCOMPARE(snapshot.format.sampleSize(), entry.sampleSize);
+            QCOMPARE(snapshot.format.byteOrder(),
+                     name.startsWith("rifx") ? QAudioFormat::BigEndian : QAudioFormat::LittleEndian);
+            previous = snapshot;
+        } else {
+            QVERIFY2(!announced.contains(QString("%1 %2").arg(snapshot.index).arg(entries.size())), qPrintable(name));
+            QCOMPARE(snapshot.format, previous.format);
+            QCOMPARE(snapshot.data, previous.data);
+        }
+    }
+    QCOMPARE(log.count("newTrack"), announced.size());
+
+    // The player's own errors on the way leave the controls usable.
+    QSignalSpy states(controls.get(), &PlayerControls::newState);
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && !states.first().at(0).toBool(), playerTimeout);
+    QCOMPARE(playlist->currentIndex(), last);
+}
+
+void TestPlayerControls::destructionTakesPlaylist()
+{
+    setPaths({recording("while-destroyed.wav", 5.0)});
+    controls->loadFiles();
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+
+    QPointer<QMediaPlaylist> watchedPlaylist = playlist;
+    QPointer<QMediaPlayer> watchedPlayer = player;
+    takeLog();
+    controls.reset();
+    QVERIFY(watchedPlaylist.isNull());
+    QVERIFY(watchedPlayer.isNull());
+    // Nothing is announced on the way out.
+    QVERIFY(takeLog().isEmpty());
+
+    // The same as a child of a window, as the main window has it.
+    auto window = std::make_unique<QWidget>();
+    auto* child = new PlayerControls(window.get());
+    watchedPlaylist = child->findChild<QMediaPlayer*>()->playlist();
+    window.reset();
+    QVERIFY(watchedPlaylist.isNull());
+}
+
+QTEST_MAIN(TestPlayerControls)
+#include "tst_playercontrols.moc"
