@@ -14,10 +14,10 @@ Item {
     width: Screen.width / 2
     height: Screen.height / 2
 
-    // The application font is often sized in points, and then has no pixel size
-    // (-1). The labels' sizes are derived from the pixel size the font is drawn
-    // at: the point size converted at the screen's logical resolution, as Qt
-    // itself converts it (96 dpi when no screen is known yet).
+    // The labels' sizes derive from the application font's pixel size. A font
+    // sized in points may have none (-1); it is then taken as the point size
+    // converted at the screen's logical resolution, as Qt converts it for
+    // drawing (96 dpi when no screen is known yet).
     readonly property real basePixelSize: {
         var font = Qt.application.font
         if (font.pixelSize > 0)
@@ -149,7 +149,8 @@ Item {
                     delegate: ItemDelegate {
                         objectName: "speciesEntry"
                         text: speciesName + " - " + nbTracks + " fichier(s)"
-                        width: parent.width
+                        // A delegate the list has let go of has no parent any more.
+                        width: parent ? parent.width : 0
 
                         onClicked: jsoncare.sendPaths(speciesName)
                     }

@@ -1,0 +1,327 @@
+#include "menufixture.h"
+
+#include "audiowidget.h"
+#include "mainwidget.h"
+#include "playercontrols.h"
+#include "spectrogramwidget.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImage>
+#include <QJsonDocument>
+#include <QMediaPlayer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QTest>
+
+#include <algorithm>
+
+#include <qcustomplot.h>
+
+namespace {
+
+QMutex recorderLock;
+QStringList recordedMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("soundsMenu.qml"))) {
+        QMutexLocker locker(&recorderLock);
+        recordedMessages.append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+void collectItems(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& found)
+{
+    if (item->objectName() == objectName)
+        found.append(item);
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        collectItems(child, objectName, found);
+}
+
+void sortInReadingOrder(QList<QQuickItem*>& list)
+{
+    std::stable_sort(list.begin(), list.end(), [](QQuickItem* a, QQuickItem* b) {
+        const QPointF pa = a->mapToScene(QPointF(0, 0));
+        const QPointF pb = b->mapToScene(QPointF(0, 0));
+        if (!qFuzzyCompare(pa.y() + 1.0, pb.y() + 1.0))
+            return pa.y() < pb.y();
+        return pa.x() < pb.x();
+    });
+}
+
+} // namespace
+
+CatalogueFixture::CatalogueFixture()
+{
+    if (root.isValid())
+        QDir(root.path()).mkpath(QStringLiteral("data"));
+}
+
+bool CatalogueFixture::isValid() const
+{
+    return root.isValid();
+}
+
+QString CatalogueFixture::dataDir() const
+{
+    return root.path() + QStringLiteral("/data");
+}
+
+void CatalogueFixture::writeCatalogue(const QJsonObject& catalogue)
+{
+    QFile file(dataDir() + QStringLiteral("/korimo_data.json"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QJsonDocument(catalogue).toJson());
+}
+
+QString CatalogueFixture::makeParent(const QString& relativePath)
+{
+    const QString path = dataDir() + relativePath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
+}
+
+QString CatalogueFixture::writeWav(const QString& relativePath, int sampleRate, int frames)
+{
+    // Noise rather than a tone, so that the recording has something in every band.
+    QVector<qint16> samples;
+    samples.reserve(frames);
+    quint32 state = 12345;
+    for (int i = 0; i < frames; ++i) {
+        state = state * 1664525u + 1013904223u;
+        samples.append(qint16((qint32(state >> 16) - 32768) / 2));
+    }
+    return writeWav(relativePath, sampleRate, samples);
+}
+
+QString CatalogueFixture::writeWav(const QString& relativePath, int sampleRate, const QVector<qint16>& samples)
+{
+    const QString path = makeParent(relativePath);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return path;
+    const quint32 dataBytes = quint32(samples.size()) * 2;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVE", 4);
+    out.writeRawData("fmt ", 4);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(sampleRate)
+        << quint32(sampleRate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    for (qint16 sample : samples)
+        out << sample;
+    return path;
+}
+
+QString CatalogueFixture::writePng(const QString& relativePath, int width, int height)
+{
+    const QString path = makeParent(relativePath);
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor(40, 120, 60));
+    image.save(path, "PNG");
+    return path;
+}
+
+QmlMessageRecorder::QmlMessageRecorder()
+{
+    QMutexLocker locker(&recorderLock);
+    recordedMessages.clear();
+    previousHandler = qInstallMessageHandler(recordMessage);
+}
+
+QmlMessageRecorder::~QmlMessageRecorder()
+{
+    qInstallMessageHandler(previousHandler);
+    QMutexLocker locker(&recorderLock);
+    previousHandler = nullptr;
+}
+
+QStringList QmlMessageRecorder::messages() const
+{
+    QMutexLocker locker(&recorderLock);
+    return recordedMessages;
+}
+
+MenuWindow::MenuWindow(const QString& dataDir)
+    : mainWidget(std::make_unique<MainWidget>(dataDir))
+{
+    quickWidget = mainWidget->findChild<QQuickWidget*>();
+    mainWidget->resize(1600, 1000);
+    mainWidget->show();
+    if (!QTest::qWaitForWindowExposed(mainWidget.get()))
+        qWarning("the main window was not exposed");
+    settle();
+}
+
+MenuWindow::~MenuWindow() = default;
+
+MainWidget& MenuWindow::window() const
+{
+    return *mainWidget;
+}
+
+QQuickWidget* MenuWindow::view() const
+{
+    return quickWidget;
+}
+
+QQuickItem* MenuWindow::root() const
+{
+    return quickWidget ? quickWidget->rootObject() : nullptr;
+}
+
+QGridLayout* MenuWindow::grid() const
+{
+    return qobject_cast<QGridLayout*>(mainWidget->layout());
+}
+
+PlayerControls* MenuWindow::playerControls() const
+{
+    return mainWidget->findChild<PlayerControls*>();
+}
+
+QMediaPlayer* MenuWindow::player() const
+{
+    PlayerControls* controls = playerControls();
+    return controls ? controls->findChild<QMediaPlayer*>() : nullptr;
+}
+
+AudioWidget* MenuWindow::audioWidget() const
+{
+    return mainWidget->findChild<AudioWidget*>();
+}
+
+SpectrogramWidget* MenuWindow::spectrogramWidget() const
+{
+    return mainWidget->findChild<SpectrogramWidget*>();
+}
+
+QCustomPlot* MenuWindow::plotOf(QWidget* plot)
+{
+    return plot ? plot->findChild<QCustomPlot*>() : nullptr;
+}
+
+QQuickItem* MenuWindow::item(const QString& objectName) const
+{
+    const QList<QQuickItem*> found = items(objectName);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QList<QQuickItem*> MenuWindow::items(const QString& objectName) const
+{
+    QList<QQuickItem*> found;
+    if (root())
+        collectItems(root(), objectName, found);
+    sortInReadingOrder(found);
+    return found;
+}
+
+QVariant MenuWindow::read(QObject* object, const QString& property)
+{
+    return QQmlProperty::read(object, property);
+}
+
+void MenuWindow::settle() const
+{
+    QCoreApplication::processEvents();
+    // Rendering a frame runs the pending polish pass, which is where the layouts
+    // place their items.
+    if (quickWidget)
+        quickWidget->grabFramebuffer();
+    QCoreApplication::processEvents();
+}
+
+void MenuWindow::click(QQuickItem* item) const
+{
+    clickAt(item, QPointF(item->width() / 2, item->height() / 2));
+}
+
+void MenuWindow::clickAt(QQuickItem* item, QPointF local) const
+{
+    settle();
+    const QPoint point = item->mapToScene(local).toPoint();
+    QTest::mouseClick(quickWidget, Qt::LeftButton, Qt::NoModifier, point);
+    settle();
+}
+
+bool MenuWindow::choose(QQuickItem* comboBox, int index) const
+{
+    auto* popup = comboBox->property("popup").value<QObject*>();
+    if (!popup)
+        return false;
+    click(comboBox);
+    if (!QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }))
+        return false;
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    if (!list)
+        return false;
+    // ListView.Contain: scroll just enough for the entry to be wholly visible.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3));
+    settle();
+    QQuickItem* entry = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, index));
+    if (!entry)
+        return false;
+    click(entry);
+    return QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); });
+}
+
+QQuickItem* MenuWindow::speciesEntry(const QString& text) const
+{
+    settle();
+    const QList<QQuickItem*> entries = items(QStringLiteral("speciesEntry"));
+    for (QQuickItem* entry : entries) {
+        if (entry->isVisible() && entry->parentItem() && entry->property("text").toString() == text)
+            return entry;
+    }
+    return nullptr;
+}
+
+QQuickItem* MenuWindow::familyButton(const QString& name) const
+{
+    const QList<QQuickItem*> buttons = items(QStringLiteral("familyButton"));
+    for (QQuickItem* button : buttons) {
+        if (button->property("text").toString() == name)
+            return button;
+    }
+    return nullptr;
+}
+
+QStringList MenuWindow::speciesEntries() const
+{
+    settle();
+    QStringList texts;
+    const QList<QQuickItem*> entries = items(QStringLiteral("speciesEntry"));
+    for (QQuickItem* entry : entries) {
+        // Delegates that the list has released wait for deletion; they are no
+        // longer entries.
+        if (entry->isVisible() && entry->parentItem())
+            texts.append(entry->property("text").toString());
+    }
+    return texts;
+}
+
+QStringList MenuWindow::familyButtons() const
+{
+    settle();
+    QStringList texts;
+    const QList<QQuickItem*> buttons = items(QStringLiteral("familyButton"));
+    for (QQuickItem* button : buttons)
+        texts.append(button->property("text").toString());
+    return texts;
+}

@@ -1,0 +1,123 @@
+#ifndef KORIMO_TESTS_MENUFIXTURE_H
+#define KORIMO_TESTS_MENUFIXTURE_H
+
+// Test support for the menu document: a catalogue written into a temporary
+// directory (JSON, small WAV recordings, PNG pictures), and the real main window
+// built on it, with handles on its QML view and on the objects it publishes.
+// Everything lives on the GUI thread of the test.
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+class AbstractPlot;
+class AudioWidget;
+class MainWidget;
+class PlayerControls;
+class QCPRange;
+class QCustomPlot;
+class QGridLayout;
+class QMediaPlayer;
+class QQuickItem;
+class QQuickWidget;
+class SpectrogramWidget;
+class QWidget;
+
+// A catalogue directory of the layout the program expects: <root>/data with
+// korimo_data.json and the files it names.
+class CatalogueFixture
+{
+public:
+    CatalogueFixture();
+
+    bool isValid() const;
+    // The data directory, without a trailing separator.
+    QString dataDir() const;
+
+    // Writes korimo_data.json from the given top-level object.
+    void writeCatalogue(const QJsonObject& catalogue);
+    // Writes a 16-bit PCM mono recording of deterministic noise at `relativePath`
+    // (beginning with "/", below the data directory); returns its full path.
+    QString writeWav(const QString& relativePath, int sampleRate, int frames);
+    // The same with the given 16-bit sample values.
+    QString writeWav(const QString& relativePath, int sampleRate, const QVector<qint16>& samples);
+    // Writes a PNG picture filled with one colour; returns its full path.
+    QString writePng(const QString& relativePath, int width, int height);
+
+private:
+    QString makeParent(const QString& relativePath);
+
+    QTemporaryDir root;
+};
+
+// Records every message that names the menu document (QML errors, warnings and
+// JavaScript exceptions raised in its handlers) from construction to destruction.
+class QmlMessageRecorder
+{
+public:
+    QmlMessageRecorder();
+    ~QmlMessageRecorder();
+    QmlMessageRecorder(const QmlMessageRecorder&) = delete;
+    QmlMessageRecorder& operator=(const QmlMessageRecorder&) = delete;
+
+    QStringList messages() const;
+};
+
+// The real main window on a catalogue directory, shown offscreen.
+class MenuWindow
+{
+public:
+    explicit MenuWindow(const QString& dataDir);
+    ~MenuWindow();
+    MenuWindow(const MenuWindow&) = delete;
+    MenuWindow& operator=(const MenuWindow&) = delete;
+
+    MainWidget& window() const;
+    QQuickWidget* view() const;
+    QQuickItem* root() const;
+    QGridLayout* grid() const;
+    PlayerControls* playerControls() const;
+    QMediaPlayer* player() const;
+    AudioWidget* audioWidget() const;
+    SpectrogramWidget* spectrogramWidget() const;
+    static QCustomPlot* plotOf(QWidget* plot);
+
+    // The document's item with this objectName; null when there is none.
+    QQuickItem* item(const QString& objectName) const;
+    // All items with this objectName, in reading order (top to bottom, then left
+    // to right), visible or not.
+    QList<QQuickItem*> items(const QString& objectName) const;
+    // Reads a property of an item, dotted value-type paths ("icon.name") included.
+    static QVariant read(QObject* object, const QString& property);
+
+    // Lets the view lay out and render pending changes, so that item geometry is
+    // current.
+    void settle() const;
+    // A left click as the user makes it, at a point given in the item's own
+    // coordinates (its centre by default).
+    void click(QQuickItem* item) const;
+    void clickAt(QQuickItem* item, QPointF local) const;
+    // Opens a combo box's list and clicks the entry at `index`.
+    bool choose(QQuickItem* comboBox, int index) const;
+    // The species list's entry showing this text, or the family button named so;
+    // null when there is none.
+    QQuickItem* speciesEntry(const QString& text) const;
+    QQuickItem* familyButton(const QString& name) const;
+    // Texts of the species list's entries, top to bottom.
+    QStringList speciesEntries() const;
+    // Texts of the family buttons, in reading order.
+    QStringList familyButtons() const;
+
+private:
+    std::unique_ptr<MainWidget> mainWidget;
+    QQuickWidget* quickWidget = nullptr;
+};
+
+#endif

@@ -1,0 +1,562 @@
+// The catalogue side of the menu document: family buttons, species list,
+// picture, texts and the enlarged-picture overlay, driven by clicks on the real
+// main window built over a catalogue written for each test.
+
+#include "menufixture.h"
+
+#include "mainwidget.h"
+#include "playercontrols.h"
+#include "track.h"
+
+#include <QAbstractItemModel>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMediaPlayer>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWidget>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// Image.status values of Qt Quick.
+constexpr int imageReady = 1;
+
+QJsonObject species(const QString& image, const QStringList& sounds, const QString& credits,
+                    const QString& description)
+{
+    QJsonObject object;
+    if (!image.isEmpty())
+        object.insert(QStringLiteral("image"), image);
+    object.insert(QStringLiteral("sons"), QJsonArray::fromStringList(sounds));
+    object.insert(QStringLiteral("credits"), credits);
+    object.insert(QStringLiteral("description"), description);
+    return object;
+}
+
+} // namespace
+
+class TestCatalogueMenu : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loadsWithoutMessages();
+    void familiesAtStart();
+    void familyClickRebuildsList_data();
+    void familyClickRebuildsList();
+    void speciesClickShowsSpecies();
+    void speciesWithoutPictureOrRecordings();
+    void pictureWithAwkwardPath_data();
+    void pictureWithAwkwardPath();
+    void pictureUrl_data();
+    void pictureUrl();
+    void overlayClosesOnAnyClick_data();
+    void overlayClosesOnAnyClick();
+    void overlaySwallowsClicks_data();
+    void overlaySwallowsClicks();
+    void unusableCatalogue_data();
+    void unusableCatalogue();
+    void labelSizes_data();
+    void labelSizes();
+
+private:
+    // The catalogue most cases share: three families, one of them without
+    // species, one species without picture or recordings.
+    void writeStandardCatalogue();
+    QAbstractItemModel* speciesModel() const;
+
+    std::unique_ptr<QmlMessageRecorder> recorder;
+    std::unique_ptr<CatalogueFixture> fixture;
+    std::unique_ptr<MenuWindow> menu;
+    QStringList toleratedMessages;
+};
+
+void TestCatalogueMenu::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Imagine"));
+    QIcon::setThemeName(QStringLiteral("korimo"));
+}
+
+void TestCatalogueMenu::init()
+{
+    recorder = std::make_unique<QmlMessageRecorder>();
+    fixture = std::make_unique<CatalogueFixture>();
+    QVERIFY(fixture->isValid());
+    toleratedMessages.clear();
+}
+
+void TestCatalogueMenu::cleanup()
+{
+    menu.reset();
+    QStringList unexpected;
+    const QStringList messages = recorder->messages();
+    for (const QString& message : messages) {
+        bool tolerated = false;
+        for (const QString& pattern : qAsConst(toleratedMessages))
+            tolerated = tolerated || message.contains(pattern);
+        if (!tolerated)
+            unexpected.append(message);
+    }
+    recorder.reset();
+    fixture.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
+}
+
+void TestCatalogueMenu::writeStandardCatalogue()
+{
+    fixture->writePng(QStringLiteral("/images/martinet.png"), 64, 48);
+    fixture->writePng(QStringLiteral("/images/zosterops.png"), 40, 40);
+    fixture->writePng(QStringLiteral("/images/grenouille.png"), 30, 60);
+    for (const char* name : {"/sons/martinet-1.wav", "/sons/martinet-2.wav", "/sons/zosterops.wav",
+                             "/sons/grenouille.wav", "/sons/crapaud.wav"})
+        fixture->writeWav(QString::fromUtf8(name), 8000, 800);
+
+    QJsonObject alpha;
+    alpha.insert(QStringLiteral("Martinet"),
+                 species(QStringLiteral("/images/martinet.png"),
+                         {QStringLiteral("/sons/martinet-1.wav"), QStringLiteral("/sons/martinet-2.wav")},
+                         QStringLiteral("Enregistrement : M. Dupont"),
+                         QStringLiteral("Le martinet noir passe presque toute sa vie en vol.")));
+    alpha.insert(QStringLiteral("Zostérops"),
+                 species(QStringLiteral("/images/zosterops.png"), {QStringLiteral("/sons/zosterops.wav")},
+                         QStringLiteral("Enregistrement : L. Martin"),
+                         QStringLiteral("Petit passereau à l'œil cerclé de blanc.")));
+    alpha.insert(QStringLiteral("Bécasse"),
+                 species(QString(), {}, QStringLiteral("Sans enregistrement"),
+                         QStringLiteral("Aucune image ni aucun son.")));
+    QJsonObject beta;
+    beta.insert(QStringLiteral("Grenouille"),
+                species(QStringLiteral("/images/grenouille.png"), {QStringLiteral("/sons/grenouille.wav")},
+                        QStringLiteral("Enregistrement : C. Petit"), QStringLiteral("Une grenouille verte.")));
+    beta.insert(QStringLiteral("Crapaud"),
+                species(QString(), {QStringLiteral("/sons/crapaud.wav")}, QString(), QString()));
+
+    QJsonObject catalogue;
+    // Written out of order on purpose: the menu shows families sorted by name.
+    catalogue.insert(QStringLiteral("Gamma"), QJsonObject());
+    catalogue.insert(QStringLiteral("Beta"), beta);
+    catalogue.insert(QStringLiteral("Alpha"), alpha);
+    fixture->writeCatalogue(catalogue);
+}
+
+QAbstractItemModel* TestCatalogueMenu::speciesModel() const
+{
+    QQuickItem* list = menu->item(QStringLiteral("speciesList"));
+    return list ? qobject_cast<QAbstractItemModel*>(list->property("model").value<QObject*>()) : nullptr;
+}
+
+void TestCatalogueMenu::loadsWithoutMessages()
+{
+    writeStandardCatalogue();
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    QVERIFY(menu->view());
+    QCOMPARE(menu->view()->status(), QQuickWidget::Ready);
+    QVERIFY(menu->view()->errors().isEmpty());
+    QVERIFY(menu->root());
+    QCOMPARE(menu->root()->objectName(), QStringLiteral("menuFiles"));
+    // Checked by cleanup(): no error, warning or exception naming the document.
+}
+
+void TestCatalogueMenu::familiesAtStart()
+{
+    writeStandardCatalogue();
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+
+    QCOMPARE(menu->familyButtons(), QStringList({"Alpha", "Beta", "Gamma"}));
+
+    // Two buttons per row: Alpha and Beta side by side, Gamma alone below Alpha.
+    QQuickItem* alpha = menu->familyButton(QStringLiteral("Alpha"));
+    QQuickItem* beta = menu->familyButton(QStringLiteral("Beta"));
+    QQuickItem* gamma = menu->familyButton(QStringLiteral("Gamma"));
+    QVERIFY(alpha && beta && gamma);
+    const QPointF a = alpha->mapToScene(QPointF(0, 0));
+    const QPointF b = beta->mapToScene(QPointF(0, 0));
+    const QPointF g = gamma->mapToScene(QPointF(0, 0));
+    QCOMPARE(b.y(), a.y());
+    QVERIFY(b.x() >= a.x() + alpha->width());
+    QVERIFY(g.y() >= a.y() + alpha->height());
+    QCOMPARE(g.x(), a.x());
+
+    QVERIFY(alpha->property("checked").toBool());
+    QVERIFY(!beta->property("checked").toBool());
+    QVERIFY(!gamma->property("checked").toBool());
+
+    // The first family's species, in the catalogue service's descending order.
+    QCOMPARE(menu->speciesEntries(),
+             QStringList({"Zostérops - 1 fichier(s)", "Martinet - 2 fichier(s)", "Bécasse - 0 fichier(s)"}));
+
+    // Nothing is chosen until the user clicks a species.
+    QCOMPARE(Track::instance()->getName(), QString());
+    QCOMPARE(menu->item(QStringLiteral("animal"))->property("source").toUrl(), QUrl());
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QString());
+    QCOMPARE(menu->item(QStringLiteral("description"))->property("text").toString(), QString());
+    QCOMPARE(menu->item(QStringLiteral("infoLabel"))->property("text").toString(), QString());
+    QVERIFY(!menu->item(QStringLiteral("zoomPix"))->isVisible());
+}
+
+void TestCatalogueMenu::familyClickRebuildsList_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("another family")
+        << "Beta" << QStringList({"Grenouille - 1 fichier(s)", "Crapaud - 1 fichier(s)"});
+    QTest::newRow("the checked family again")
+        << "Alpha"
+        << QStringList({"Zostérops - 1 fichier(s)", "Martinet - 2 fichier(s)", "Bécasse - 0 fichier(s)"});
+    QTest::newRow("a family without species") << "Gamma" << QStringList();
+}
+
+void TestCatalogueMenu::familyClickRebuildsList()
+{
+    QFETCH(QString, family);
+    QFETCH(QStringList, entries);
+
+    writeStandardCatalogue();
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    QAbstractItemModel* model = speciesModel();
+    QVERIFY(model);
+
+    // The whole list goes first, then the new entries come one by one.
+    QStringList events;
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [&events](const QModelIndex&, int first, int last) {
+                events.append(QStringLiteral("removed %1-%2").arg(first).arg(last));
+            });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [&events](const QModelIndex&, int first, int) {
+                events.append(QStringLiteral("inserted %1").arg(first));
+            });
+
+    QQuickItem* button = menu->familyButton(family);
+    QVERIFY(button);
+    menu->click(button);
+
+    QStringList expectedEvents{QStringLiteral("removed 0-2")};
+    for (int i = 0; i < entries.size(); ++i)
+        expectedEvents.append(QStringLiteral("inserted %1").arg(i));
+    QCOMPARE(events, expectedEvents);
+    QCOMPARE(menu->speciesEntries(), entries);
+
+    // One exclusive group: the clicked button is the only checked one.
+    const QList<QQuickItem*> buttons = menu->items(QStringLiteral("familyButton"));
+    for (QQuickItem* other : buttons)
+        QCOMPARE(other->property("checked").toBool(), other == button);
+}
+
+void TestCatalogueMenu::speciesClickShowsSpecies()
+{
+    writeStandardCatalogue();
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    QSignalSpy loaded(menu->playerControls(), &PlayerControls::newIndexFile);
+
+    QQuickItem* entry = menu->speciesEntry(QStringLiteral("Martinet - 2 fichier(s)"));
+    QVERIFY(entry);
+    menu->click(entry);
+
+    QCOMPARE(Track::instance()->getName(), QStringLiteral("Martinet"));
+    // The player controls rebuilt their playlist for the species.
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(loaded.first(), QVariantList({0, 2}));
+
+    QQuickItem* animal = menu->item(QStringLiteral("animal"));
+    const QString picture = fixture->dataDir() + QStringLiteral("/images/martinet.png");
+    QCOMPARE(animal->property("source").toUrl().toLocalFile(), picture);
+    QCOMPARE(animal->property("status").toInt(), imageReady);
+    QQuickItem* zoomed = menu->item(QStringLiteral("animalZoom"));
+    QCOMPARE(zoomed->property("source").toUrl(), animal->property("source").toUrl());
+    QCOMPARE(zoomed->property("status").toInt(), imageReady);
+
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
+             QStringLiteral("Martinet"));
+    QCOMPARE(menu->item(QStringLiteral("description"))->property("text").toString(),
+             QStringLiteral("Le martinet noir passe presque toute sa vie en vol."));
+    QCOMPARE(menu->item(QStringLiteral("infoLabel"))->property("text").toString(),
+             QStringLiteral("Enregistrement : M. Dupont"));
+    QVERIFY(!menu->item(QStringLiteral("zoomPix"))->isVisible());
+
+    // Another family replaces the list only: the chosen species stays on show.
+    menu->click(menu->familyButton(QStringLiteral("Beta")));
+    QCOMPARE(menu->speciesEntries(),
+             QStringList({"Grenouille - 1 fichier(s)", "Crapaud - 1 fichier(s)"}));
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
+             QStringLiteral("Martinet"));
+    QCOMPARE(animal->property("source").toUrl().toLocalFile(), picture);
+    QCOMPARE(loaded.count(), 1);
+
+    // A species of the new family replaces picture and texts.
+    menu->click(menu->speciesEntry(QStringLiteral("Grenouille - 1 fichier(s)")));
+    QCOMPARE(Track::instance()->getName(), QStringLiteral("Grenouille"));
+    QCOMPARE(animal->property("source").toUrl().toLocalFile(),
+             fixture->dataDir() + QStringLiteral("/images/grenouille.png"));
+    QCOMPARE(animal->property("status").toInt(), imageReady);
+    QCOMPARE(menu->item(QStringLiteral("description"))->property("text").toString(),
+             QStringLiteral("Une grenouille verte."));
+    QCOMPARE(menu->item(QStringLiteral("infoLabel"))->property("text").toString(),
+             QStringLiteral("Enregistrement : C. Petit"));
+}
+
+void TestCatalogueMenu::speciesWithoutPictureOrRecordings()
+{
+    writeStandardCatalogue();
+    // Its picture path is the data directory itself, which no image loader reads.
+    toleratedMessages.append(QStringLiteral("QML Image: Cannot open"));
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    QSignalSpy loaded(menu->playerControls(), &PlayerControls::newIndexFile);
+
+    QQuickItem* entry = menu->speciesEntry(QStringLiteral("Bécasse - 0 fichier(s)"));
+    QVERIFY(entry);
+    menu->click(entry);
+
+    QCOMPARE(Track::instance()->getName(), QStringLiteral("Bécasse"));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(loaded.first(), QVariantList({0, 0}));
+    QVERIFY(menu->item(QStringLiteral("animal"))->property("status").toInt() != imageReady);
+    QVERIFY(menu->item(QStringLiteral("animalZoom"))->property("status").toInt() != imageReady);
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
+             QStringLiteral("Bécasse"));
+    QCOMPARE(menu->item(QStringLiteral("description"))->property("text").toString(),
+             QStringLiteral("Aucune image ni aucun son."));
+    QCOMPARE(menu->item(QStringLiteral("infoLabel"))->property("text").toString(),
+             QStringLiteral("Sans enregistrement"));
+}
+
+void TestCatalogueMenu::pictureWithAwkwardPath_data()
+{
+    QTest::addColumn<QString>("picture");
+
+    QTest::newRow("spaces") << "/images/avec des espaces.png";
+    QTest::newRow("hash") << "/images/numéro#1.png";
+    QTest::newRow("percent escape look-alike") << "/images/100%25 pur%.png";
+    QTest::newRow("question mark") << "/images/quoi?.png";
+    QTest::newRow("accented letters") << "/images/éléphant d'Afrique.png";
+    QTest::newRow("awkward directories") << "/dossier #2/sous dossier é/photo.png";
+}
+
+void TestCatalogueMenu::pictureWithAwkwardPath()
+{
+    QFETCH(QString, picture);
+
+    const QString path = fixture->writePng(picture, 32, 32);
+    QJsonObject family;
+    family.insert(QStringLiteral("Sujet"),
+                  species(picture, {}, QStringLiteral("crédits"), QStringLiteral("description")));
+    QJsonObject catalogue;
+    catalogue.insert(QStringLiteral("Images"), family);
+    fixture->writeCatalogue(catalogue);
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+
+    QQuickItem* entry = menu->speciesEntry(QStringLiteral("Sujet - 0 fichier(s)"));
+    QVERIFY(entry);
+    menu->click(entry);
+
+    QQuickItem* animal = menu->item(QStringLiteral("animal"));
+    const QUrl source = animal->property("source").toUrl();
+    QVERIFY2(source.isLocalFile(), qPrintable(source.toString()));
+    QCOMPARE(source.toLocalFile(), path);
+    QCOMPARE(animal->property("status").toInt(), imageReady);
+    QCOMPARE(menu->item(QStringLiteral("animalZoom"))->property("status").toInt(), imageReady);
+}
+
+void TestCatalogueMenu::pictureUrl_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("url");
+
+    QTest::newRow("plain absolute path") << "/data/img/a.png" << "file:///data/img/a.png";
+    QTest::newRow("drive letter") << "C:/data/img/a.png" << "file:///C:/data/img/a.png";
+    QTest::newRow("space, hash, percent")
+        << "/data/a b/c#d%e.png" << "file:///data/a%20b/c%23d%25e.png";
+    QTest::newRow("accented letter") << "/data/é.png" << "file:///data/%C3%A9.png";
+}
+
+void TestCatalogueMenu::pictureUrl()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, url);
+
+    writeStandardCatalogue();
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    QVariant result;
+    QVERIFY(QMetaObject::invokeMethod(menu->root(), "pictureUrl", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, path)));
+    QCOMPARE(result.toString(), url);
+}
+
+void TestCatalogueMenu::overlayClosesOnAnyClick_data()
+{
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("background") << "zoomPix";
+    QTest::newRow("picture") << "animalZoom";
+    QTest::newRow("description") << "description";
+    QTest::newRow("credits") << "infoLabel";
+}
+
+void TestCatalogueMenu::overlayClosesOnAnyClick()
+{
+    QFETCH(QString, target);
+
+    writeStandardCatalogue();
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    menu->click(menu->speciesEntry(QStringLiteral("Martinet - 2 fichier(s)")));
+
+    QQuickItem* overlay = menu->item(QStringLiteral("zoomPix"));
+    QQuickItem* animal = menu->item(QStringLiteral("animal"));
+    menu->click(animal);
+    QVERIFY(overlay->isVisible());
+    QCOMPARE(overlay->width(), menu->root()->width());
+    QCOMPARE(overlay->height(), menu->root()->height());
+    QCOMPARE(menu->item(QStringLiteral("animalZoom"))->property("source").toUrl(),
+             animal->property("source").toUrl());
+    QVERIFY(menu->item(QStringLiteral("description"))->isVisible());
+
+    QQuickItem* item = menu->item(target);
+    QVERIFY(item);
+    if (item == overlay)
+        menu->clickAt(item, QPointF(5, 5));
+    else
+        menu->click(item);
+    QVERIFY(!overlay->isVisible());
+
+    // It opens again on the next click on the picture.
+    menu->click(animal);
+    QVERIFY(overlay->isVisible());
+}
+
+void TestCatalogueMenu::overlaySwallowsClicks_data()
+{
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("family button") << "familyButton";
+    QTest::newRow("species entry") << "speciesEntry";
+    QTest::newRow("play button") << "playButton";
+    QTest::newRow("configuration button") << "controlVisibility";
+}
+
+void TestCatalogueMenu::overlaySwallowsClicks()
+{
+    QFETCH(QString, target);
+
+    writeStandardCatalogue();
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    menu->click(menu->speciesEntry(QStringLiteral("Martinet - 2 fichier(s)")));
+
+    QQuickItem* item = nullptr;
+    if (target == QLatin1String("familyButton"))
+        item = menu->familyButton(QStringLiteral("Beta"));
+    else if (target == QLatin1String("speciesEntry"))
+        item = menu->speciesEntry(QStringLiteral("Zostérops - 1 fichier(s)"));
+    else
+        item = menu->item(target);
+    QVERIFY(item);
+    const QPointF centre(item->width() / 2, item->height() / 2);
+
+    QAbstractItemModel* model = speciesModel();
+    QSignalSpy listChanges(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy playerStates(menu->player(), &QMediaPlayer::stateChanged);
+
+    QQuickItem* overlay = menu->item(QStringLiteral("zoomPix"));
+    menu->click(menu->item(QStringLiteral("animal")));
+    QVERIFY(overlay->isVisible());
+    menu->clickAt(item, centre);
+
+    // The click closed the overlay and reached nothing beneath it.
+    QVERIFY(!overlay->isVisible());
+    QCOMPARE(listChanges.count(), 0);
+    QVERIFY(menu->familyButton(QStringLiteral("Alpha"))->property("checked").toBool());
+    QVERIFY(!menu->familyButton(QStringLiteral("Beta"))->property("checked").toBool());
+    QCOMPARE(Track::instance()->getName(), QStringLiteral("Martinet"));
+    QVERIFY(!menu->item(QStringLiteral("control"))->isVisible());
+    QCOMPARE(playerStates.count(), 0);
+    QCOMPARE(menu->player()->state(), QMediaPlayer::StoppedState);
+}
+
+void TestCatalogueMenu::unusableCatalogue_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("writeFile");
+
+    QTest::newRow("missing file") << QByteArray() << false;
+    QTest::newRow("not JSON") << QByteArray("{ \"Alpha\": { ") << true;
+    QTest::newRow("array at the top") << QByteArray("[ { \"Alpha\": {} } ]") << true;
+    QTest::newRow("empty object") << QByteArray("{}") << true;
+}
+
+void TestCatalogueMenu::unusableCatalogue()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, writeFile);
+
+    if (writeFile) {
+        QFile file(fixture->dataDir() + QStringLiteral("/korimo_data.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+
+    QCOMPARE(menu->view()->status(), QQuickWidget::Ready);
+    QVERIFY(menu->familyButtons().isEmpty());
+    QVERIFY(menu->speciesEntries().isEmpty());
+    QCOMPARE(speciesModel()->rowCount(), 0);
+    QVERIFY(!menu->item(QStringLiteral("zoomPix"))->isVisible());
+}
+
+void TestCatalogueMenu::labelSizes_data()
+{
+    QTest::addColumn<bool>("inPixels");
+    QTest::addColumn<qreal>("size");
+
+    QTest::newRow("font sized in pixels") << true << 20.0;
+    QTest::newRow("font sized in points") << false << 12.0;
+    QTest::newRow("font sized in fractional points") << false << 10.5;
+}
+
+void TestCatalogueMenu::labelSizes()
+{
+    QFETCH(bool, inPixels);
+    QFETCH(qreal, size);
+
+    const QFont original = QGuiApplication::font();
+    QFont font = original;
+    int basePixels = 0;
+    if (inPixels) {
+        font.setPixelSize(int(size));
+        basePixels = int(size);
+    } else {
+        font.setPointSizeF(size);
+        // The pixel size Qt Quick gives a point-sized font: the point size at the
+        // primary screen's logical resolution, whole pixels.
+        const int dotsPerInch = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+        basePixels = int(size * dotsPerInch / 72.0);
+    }
+    QGuiApplication::setFont(font);
+
+    writeStandardCatalogue();
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    const QFont nameFont = MenuWindow::read(menu->item(QStringLiteral("songNameLabel")), "font").value<QFont>();
+    const QFont descriptionFont =
+        MenuWindow::read(menu->item(QStringLiteral("description")), "font").value<QFont>();
+    menu.reset();
+    QGuiApplication::setFont(original);
+
+    QVERIFY(basePixels > 0);
+    QCOMPARE(nameFont.pixelSize(), qRound(basePixels * 1.4));
+    QCOMPARE(descriptionFont.pixelSize(), basePixels);
+}
+
+QTEST_MAIN(TestCatalogueMenu)
+#include "tst_cataloguemenu.moc"

@@ -1,0 +1,601 @@
+// The configuration panel of the menu document against the real main window:
+// playback rate, zoom modes and zoom steps of the two plots, colour range,
+// gradient and its inversion, and the swap of the plots.
+
+#include "menufixture.h"
+
+#include "audiowidget.h"
+#include "mainwidget.h"
+#include "playercontrols.h"
+#include "spectrogramwidget.h"
+
+#include <QGridLayout>
+#include <QIcon>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMediaPlayer>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+#include <qcustomplot.h>
+
+
+namespace {
+
+constexpr double zoomIn = 0.85;
+constexpr double zoomOut = 1.17647;
+
+// One zoom step of a range about its centre.
+QCPRange scaled(const QCPRange& range, double factor)
+{
+    const double centre = (range.lower + range.upper) / 2;
+    return QCPRange(centre + (range.lower - centre) * factor, centre + (range.upper - centre) * factor);
+}
+
+bool sameRange(const QCPRange& a, const QCPRange& b)
+{
+    const double tolerance = 1e-9 * qMax(1.0, qMax(qAbs(a.upper), qAbs(a.lower)));
+    return qAbs(a.lower - b.lower) <= tolerance && qAbs(a.upper - b.upper) <= tolerance;
+}
+
+QString show(const QCPRange& range)
+{
+    return QStringLiteral("[%1, %2]").arg(range.lower, 0, 'g', 12).arg(range.upper, 0, 'g', 12);
+}
+
+// The colours a gradient gives along its range (its stops may differ by rounding).
+bool sameColours(QCPColorGradient a, QCPColorGradient b)
+{
+    for (int i = 0; i <= 100; ++i) {
+        const double t = i / 100.0;
+        if (a.color(t, QCPRange(0, 1)) != b.color(t, QCPRange(0, 1)))
+            return false;
+    }
+    return true;
+}
+
+#define COMPARE_RANGE(actual, expected)                                                                 \
+    QVERIFY2(sameRange((actual), (expected)),                                                           \
+             qPrintable(QStringLiteral("%1 is %2, expected %3").arg(#actual, show(actual), show(expected))))
+
+struct CellPosition
+{
+    int row = -1;
+    int column = -1;
+    int rowSpan = -1;
+    int columnSpan = -1;
+    bool operator==(const CellPosition& other) const
+    {
+        return row == other.row && column == other.column && rowSpan == other.rowSpan
+            && columnSpan == other.columnSpan;
+    }
+};
+
+} // namespace
+
+class TestConfigurationPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void atStartNothingIsSent();
+    void configurationTogglesPanel();
+    void rateChoice_data();
+    void rateChoice();
+    void gradientChoice_data();
+    void gradientChoice();
+    void reverseColours();
+    void zoomModes_data();
+    void zoomModes();
+    void zoomStepWhileSpectrogramLeads_data();
+    void zoomStepWhileSpectrogramLeads();
+    void zoomStepAfterSwap_data();
+    void zoomStepAfterSwap();
+    void colourRangeButtons_data();
+    void colourRangeButtons();
+    void swapPlots();
+
+private:
+    void openPanel();
+    // Sets the zoom boxes by clicking them, after one round trip of the
+    // horizontal box so that both plots have had the menu's zoom modes.
+    void setZoomBoxes(bool x, bool y);
+    void addZoomStepRows();
+    // Clicks the zoom-in or zoom-out button; returns the factor of one step.
+    double clickZoomStep(bool in);
+    QCustomPlot* spectroPlot() const;
+    QCustomPlot* wavePlot() const;
+    QCPColorScale* colourScale() const;
+    CellPosition cellOf(QWidget* widget) const;
+
+    std::unique_ptr<QmlMessageRecorder> recorder;
+    std::unique_ptr<CatalogueFixture> fixture;
+    std::unique_ptr<MenuWindow> menu;
+};
+
+void TestConfigurationPanel::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Imagine"));
+    QIcon::setThemeName(QStringLiteral("korimo"));
+}
+
+void TestConfigurationPanel::init()
+{
+    recorder = std::make_unique<QmlMessageRecorder>();
+    fixture = std::make_unique<CatalogueFixture>();
+    QVERIFY(fixture->isValid());
+    // Two clicks, a loud sample and a softer one, then silence: 199 frames at
+    // 8000 Hz make one 10 ms frame of spectrogram that is not silent, whose
+    // levels all lie well above zero, so that every step of the colour range
+    // gives a usable range.
+    QVector<qint16> clicks(199, 0);
+    clicks[0] = 16384;
+    clicks[1] = 8192;
+    fixture->writeWav(QStringLiteral("/sons/pinson-1.wav"), 8000, clicks);
+    fixture->writeWav(QStringLiteral("/sons/pinson-2.wav"), 8000, clicks);
+    fixture->writePng(QStringLiteral("/images/pinson.png"), 16, 16);
+    QJsonObject family;
+    family.insert(QStringLiteral("Pinson"),
+                  QJsonObject{{"sons", QJsonArray{"/sons/pinson-1.wav", "/sons/pinson-2.wav"}},
+                              {"image", "/images/pinson.png"}});
+    fixture->writeCatalogue(QJsonObject{{"Passereaux", family}});
+
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    QVERIFY(menu->player());
+    QVERIFY(spectroPlot());
+    QVERIFY(wavePlot());
+    QVERIFY(colourScale());
+    menu->player()->setMuted(true);
+}
+
+void TestConfigurationPanel::cleanup()
+{
+    menu.reset();
+    const QStringList messages = recorder->messages();
+    recorder.reset();
+    fixture.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+}
+
+QCustomPlot* TestConfigurationPanel::spectroPlot() const
+{
+    return MenuWindow::plotOf(menu->spectrogramWidget());
+}
+
+QCustomPlot* TestConfigurationPanel::wavePlot() const
+{
+    return MenuWindow::plotOf(menu->audioWidget());
+}
+
+QCPColorScale* TestConfigurationPanel::colourScale() const
+{
+    QCustomPlot* plot = spectroPlot();
+    return plot ? plot->findChild<QCPColorScale*>() : nullptr;
+}
+
+CellPosition TestConfigurationPanel::cellOf(QWidget* widget) const
+{
+    CellPosition cell;
+    QGridLayout* grid = menu->grid();
+    grid->getItemPosition(grid->indexOf(widget), &cell.row, &cell.column, &cell.rowSpan, &cell.columnSpan);
+    return cell;
+}
+
+void TestConfigurationPanel::openPanel()
+{
+    QQuickItem* panel = menu->item(QStringLiteral("control"));
+    if (!panel->isVisible())
+        menu->click(menu->item(QStringLiteral("controlVisibility")));
+    QVERIFY(panel->isVisible());
+    menu->settle();
+}
+
+void TestConfigurationPanel::setZoomBoxes(bool x, bool y)
+{
+    QQuickItem* checkX = menu->item(QStringLiteral("checkX"));
+    QQuickItem* checkY = menu->item(QStringLiteral("checkY"));
+    menu->click(checkX);
+    menu->click(checkX);
+    QVERIFY(checkX->property("checked").toBool());
+    if (y)
+        menu->click(checkY);
+    if (!x)
+        menu->click(checkX);
+    QCOMPARE(checkX->property("checked").toBool(), x);
+    QCOMPARE(checkY->property("checked").toBool(), y);
+}
+
+void TestConfigurationPanel::atStartNothingIsSent()
+{
+    QQuickItem* panel = menu->item(QStringLiteral("control"));
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(menu->item(QStringLiteral("rate"))->property("currentText").toString(), QStringLiteral("x1"));
+    QCOMPARE(menu->item(QStringLiteral("colorGradientChoices"))->property("currentText").toString(),
+             QStringLiteral("Polar"));
+    QVERIFY(menu->item(QStringLiteral("checkX"))->property("checked").toBool());
+    QVERIFY(!menu->item(QStringLiteral("checkY"))->property("checked").toBool());
+
+    // The rate stays the player's default and the plots keep the modes of their
+    // own construction: the spectrogram drags horizontally and its wheel zooms
+    // both ways, the waveform does not drag and zooms horizontally.
+    QCOMPARE(menu->player()->playbackRate(), 1.0);
+    QCustomPlot* spectro = spectroPlot();
+    QVERIFY(spectro->interactions().testFlag(QCP::iRangeDrag));
+    QVERIFY(spectro->interactions().testFlag(QCP::iRangeZoom));
+    QCOMPARE(spectro->axisRect()->rangeDrag(), Qt::Horizontal);
+    QCOMPARE(spectro->axisRect()->rangeZoom(), Qt::Horizontal | Qt::Vertical);
+    QCustomPlot* wave = wavePlot();
+    QVERIFY(!wave->interactions().testFlag(QCP::iRangeDrag));
+    QVERIFY(wave->interactions().testFlag(QCP::iRangeZoom));
+    QCOMPARE(wave->axisRect()->rangeZoom(), Qt::Horizontal);
+    QCOMPARE(colourScale()->gradient(), QCPColorGradient(QCPColorGradient::gpPolar));
+    QVERIFY(menu->window().spectroOrAudio());
+}
+
+void TestConfigurationPanel::configurationTogglesPanel()
+{
+    QQuickItem* panel = menu->item(QStringLiteral("control"));
+    QQuickItem* button = menu->item(QStringLiteral("controlVisibility"));
+    QCOMPARE(button->property("text").toString(), QStringLiteral("Configuration"));
+
+    // While hidden the panel takes no room: the middle column is narrower while
+    // it is shown.
+    QQuickItem* middle = menu->item(QStringLiteral("animalItem"));
+    const qreal hiddenWidth = middle->width();
+    menu->click(button);
+    QVERIFY(panel->isVisible());
+    menu->settle();
+    QVERIFY(panel->width() > 0);
+    QVERIFY(middle->width() < hiddenWidth);
+
+    QQuickItem* rate = menu->item(QStringLiteral("rate"));
+    QQuickItem* gradient = menu->item(QStringLiteral("colorGradientChoices"));
+    QVERIFY(menu->choose(rate, 7));
+    QVERIFY(menu->choose(gradient, 11));
+
+    menu->click(button);
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(middle->width(), hiddenWidth);
+    QCOMPARE(rate->property("currentText").toString(), QStringLiteral("x2"));
+    QCOMPARE(gradient->property("currentText").toString(), QStringLiteral("Hues"));
+
+    menu->click(button);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(rate->property("currentIndex").toInt(), 7);
+    QCOMPARE(gradient->property("currentIndex").toInt(), 11);
+    QCOMPARE(menu->player()->playbackRate(), 2.0);
+    QCOMPARE(colourScale()->gradient(), QCPColorGradient(QCPColorGradient::gpHues));
+}
+
+void TestConfigurationPanel::rateChoice_data()
+{
+    QTest::addColumn<QList<int>>("choices");
+    QTest::addColumn<QList<qreal>>("rates");
+
+    QTest::newRow("x0.25") << QList<int>{0} << QList<qreal>{0.25};
+    QTest::newRow("x2") << QList<int>{7} << QList<qreal>{2.0};
+    QTest::newRow("x1.5 then x1") << QList<int>{5, 3} << QList<qreal>{1.5, 1.0};
+    QTest::newRow("every entry")
+        << QList<int>{0, 1, 2, 4, 5, 6, 7, 3} << QList<qreal>{0.25, 0.5, 0.75, 1.25, 1.5, 1.75, 2.0, 1.0};
+}
+
+void TestConfigurationPanel::rateChoice()
+{
+    QFETCH(QList<int>, choices);
+    QFETCH(QList<qreal>, rates);
+
+    openPanel();
+    QSignalSpy changes(menu->player(), &QMediaPlayer::playbackRateChanged);
+    QQuickItem* rate = menu->item(QStringLiteral("rate"));
+    for (int choice : choices) {
+        QVERIFY(menu->choose(rate, choice));
+        QCOMPARE(rate->property("currentIndex").toInt(), choice);
+    }
+    QList<qreal> seen;
+    for (const QList<QVariant>& change : qAsConst(changes))
+        seen.append(change.first().toReal());
+    QCOMPARE(seen, rates);
+    QCOMPARE(menu->player()->playbackRate(), rates.last());
+}
+
+void TestConfigurationPanel::gradientChoice_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QCPColorGradient::GradientPreset>("preset");
+
+    QTest::newRow("Grayscale") << 0 << "Grayscale" << QCPColorGradient::gpGrayscale;
+    QTest::newRow("Night") << 3 << "Night" << QCPColorGradient::gpNight;
+    QTest::newRow("Thermal") << 7 << "Thermal" << QCPColorGradient::gpThermal;
+    QTest::newRow("Spectrum") << 9 << "Spectrum" << QCPColorGradient::gpSpectrum;
+    QTest::newRow("Hues") << 11 << "Hues" << QCPColorGradient::gpHues;
+}
+
+void TestConfigurationPanel::gradientChoice()
+{
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    QFETCH(QCPColorGradient::GradientPreset, preset);
+
+    openPanel();
+    QQuickItem* gradient = menu->item(QStringLiteral("colorGradientChoices"));
+    QVERIFY(menu->choose(gradient, index));
+    QCOMPARE(gradient->property("currentText").toString(), text);
+    QCOMPARE(colourScale()->gradient(), QCPColorGradient(preset));
+
+    // Back to the entry of the start.
+    QVERIFY(menu->choose(gradient, 8));
+    QCOMPARE(colourScale()->gradient(), QCPColorGradient(QCPColorGradient::gpPolar));
+}
+
+void TestConfigurationPanel::reverseColours()
+{
+    openPanel();
+    QQuickItem* gradient = menu->item(QStringLiteral("colorGradientChoices"));
+    QVERIFY(menu->choose(gradient, 1));
+    QQuickItem* reverse = menu->item(QStringLiteral("reverseColorButton"));
+    QCOMPARE(reverse->property("text").toString(), QStringLiteral("Inverser les couleurs"));
+
+    const QCPColorGradient hot(QCPColorGradient::gpHot);
+    menu->click(reverse);
+    QVERIFY(sameColours(colourScale()->gradient(), hot.inverted()));
+    QVERIFY(!sameColours(colourScale()->gradient(), hot));
+    QCOMPARE(gradient->property("currentIndex").toInt(), 1);
+
+    menu->click(reverse);
+    QVERIFY(sameColours(colourScale()->gradient(), hot));
+    QCOMPARE(gradient->property("currentIndex").toInt(), 1);
+}
+
+void TestConfigurationPanel::zoomModes_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<bool>("spectroDrag");
+    QTest::addColumn<Qt::Orientations>("spectroOrientation");
+    QTest::addColumn<bool>("waveDrag");
+    QTest::addColumn<Qt::Orientations>("waveOrientation");
+
+    // Orientations apply to dragging and wheel zoom alike; with both modes off
+    // dragging stops and the wheel keeps the orientation it had.
+    QTest::newRow("check Y while X is checked")
+        << QStringList{"checkY"} << true << Qt::Orientations(Qt::Horizontal | Qt::Vertical) << true
+        << Qt::Orientations(Qt::Horizontal);
+    QTest::newRow("then uncheck X")
+        << QStringList{"checkY", "checkX"} << true << Qt::Orientations(Qt::Vertical) << false
+        << Qt::Orientations(Qt::Horizontal);
+    QTest::newRow("uncheck X alone")
+        << QStringList{"checkX"} << false << Qt::Orientations(Qt::Horizontal | Qt::Vertical) << false
+        << Qt::Orientations(Qt::Horizontal);
+    QTest::newRow("uncheck and check X")
+        << QStringList{"checkX", "checkX"} << true << Qt::Orientations(Qt::Horizontal) << true
+        << Qt::Orientations(Qt::Horizontal);
+}
+
+void TestConfigurationPanel::zoomModes()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(bool, spectroDrag);
+    QFETCH(Qt::Orientations, spectroOrientation);
+    QFETCH(bool, waveDrag);
+    QFETCH(Qt::Orientations, waveOrientation);
+
+    openPanel();
+    for (const QString& box : qAsConst(clicks))
+        menu->click(menu->item(box));
+
+    QCustomPlot* spectro = spectroPlot();
+    QCOMPARE(spectro->interactions().testFlag(QCP::iRangeDrag), spectroDrag);
+    QVERIFY(spectro->interactions().testFlag(QCP::iRangeZoom));
+    QCOMPARE(spectro->axisRect()->rangeZoom(), spectroOrientation);
+    if (spectroDrag)
+        QCOMPARE(spectro->axisRect()->rangeDrag(), spectroOrientation);
+    QCustomPlot* wave = wavePlot();
+    QCOMPARE(wave->interactions().testFlag(QCP::iRangeDrag), waveDrag);
+    QVERIFY(wave->interactions().testFlag(QCP::iRangeZoom));
+    QCOMPARE(wave->axisRect()->rangeZoom(), waveOrientation);
+    if (waveDrag)
+        QCOMPARE(wave->axisRect()->rangeDrag(), waveOrientation);
+}
+
+void TestConfigurationPanel::addZoomStepRows()
+{
+    QTest::addColumn<bool>("x");
+    QTest::addColumn<bool>("y");
+    QTest::addColumn<bool>("in");
+
+    QTest::newRow("X, zoom in") << true << false << true;
+    QTest::newRow("X, zoom out") << true << false << false;
+    QTest::newRow("Y, zoom in") << false << true << true;
+    QTest::newRow("X and Y, zoom out") << true << true << false;
+    QTest::newRow("X and Y, zoom in") << true << true << true;
+    QTest::newRow("neither, zoom in") << false << false << true;
+}
+
+double TestConfigurationPanel::clickZoomStep(bool in)
+{
+    menu->click(menu->item(in ? QStringLiteral("zoomInButton") : QStringLiteral("zoomOutButton")));
+    return in ? zoomIn : zoomOut;
+}
+
+void TestConfigurationPanel::zoomStepWhileSpectrogramLeads_data()
+{
+    addZoomStepRows();
+}
+
+void TestConfigurationPanel::zoomStepWhileSpectrogramLeads()
+{
+    QFETCH(bool, x);
+    QFETCH(bool, y);
+    QFETCH(bool, in);
+
+    openPanel();
+    setZoomBoxes(x, y);
+    QVERIFY(menu->window().spectroOrAudio());
+
+    QCustomPlot* spectro = spectroPlot();
+    QCustomPlot* wave = wavePlot();
+    const QCPRange spectroX = spectro->xAxis->range();
+    const QCPRange spectroY = spectro->yAxis->range();
+    const QCPRange waveX = wave->xAxis->range();
+    const QCPRange waveY = wave->yAxis->range();
+    const double factor = clickZoomStep(in);
+
+    // Only the spectrogram is stepped, on the axes of its own mode; the
+    // waveform's time range follows it and is not stepped a second time.
+    const QCPRange expectedX = x ? scaled(spectroX, factor) : spectroX;
+    COMPARE_RANGE(spectro->xAxis->range(), expectedX);
+    COMPARE_RANGE(spectro->yAxis->range(), y ? scaled(spectroY, factor) : spectroY);
+    COMPARE_RANGE(wave->xAxis->range(), x ? expectedX : waveX);
+    COMPARE_RANGE(wave->yAxis->range(), waveY);
+}
+
+void TestConfigurationPanel::zoomStepAfterSwap_data()
+{
+    addZoomStepRows();
+}
+
+void TestConfigurationPanel::zoomStepAfterSwap()
+{
+    QFETCH(bool, x);
+    QFETCH(bool, y);
+    QFETCH(bool, in);
+
+    openPanel();
+    setZoomBoxes(x, y);
+    // The swap gives the waveform the horizontal mode, whatever the boxes say.
+    menu->click(menu->item(QStringLiteral("reverseGraphButton")));
+    QVERIFY(!menu->window().spectroOrAudio());
+    QCOMPARE(menu->item(QStringLiteral("checkX"))->property("checked").toBool(), x);
+    QCOMPARE(menu->item(QStringLiteral("checkY"))->property("checked").toBool(), y);
+
+    QCustomPlot* spectro = spectroPlot();
+    QCustomPlot* wave = wavePlot();
+    const QCPRange spectroX = spectro->xAxis->range();
+    const QCPRange spectroY = spectro->yAxis->range();
+    const QCPRange waveX = wave->xAxis->range();
+    const QCPRange waveY = wave->yAxis->range();
+    const double factor = clickZoomStep(in);
+
+    QCPRange expectedWaveX = waveX;
+    QCPRange expectedSpectroX = spectroX;
+    QCPRange expectedSpectroY = spectroY;
+    if (x) {
+        // The waveform is stepped and the spectrogram follows its time range ...
+        expectedWaveX = scaled(waveX, factor);
+        expectedSpectroX = expectedWaveX;
+    }
+    if (y) {
+        // ... and then, with Y, the spectrogram is stepped in its own mode.
+        if (x)
+            expectedSpectroX = scaled(expectedSpectroX, factor);
+        expectedSpectroY = scaled(spectroY, factor);
+    }
+    COMPARE_RANGE(wave->xAxis->range(), expectedWaveX);
+    COMPARE_RANGE(wave->yAxis->range(), waveY);
+    COMPARE_RANGE(spectro->xAxis->range(), expectedSpectroX);
+    COMPARE_RANGE(spectro->yAxis->range(), expectedSpectroY);
+}
+
+void TestConfigurationPanel::colourRangeButtons_data()
+{
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QList<double>>("factors");
+
+    // A factor of 0 stands for the reset to the range of the data.
+    QTest::newRow("plus") << QStringList{"plusButton"} << QList<double>{zoomIn};
+    QTest::newRow("moins") << QStringList{"moinsButton"} << QList<double>{zoomOut};
+    QTest::newRow("plus twice") << QStringList{"plusButton", "plusButton"} << QList<double>{zoomIn, zoomIn};
+    QTest::newRow("moins then reset") << QStringList{"moinsButton", "repeatButton"} << QList<double>{zoomOut, 0};
+    QTest::newRow("reset alone") << QStringList{"repeatButton"} << QList<double>{0};
+}
+
+void TestConfigurationPanel::colourRangeButtons()
+{
+    QFETCH(QStringList, buttons);
+    QFETCH(QList<double>, factors);
+
+    // Load a recording for real and wait for its spectrogram, so that the colour
+    // range is the range of actual data.
+    QQuickItem* entry = menu->speciesEntry(QStringLiteral("Pinson - 2 fichier(s)"));
+    QVERIFY(entry);
+    menu->click(entry);
+    QCPColorScale* scale = colourScale();
+    QCPColorMap* map = spectroPlot()->findChild<QCPColorMap*>();
+    QVERIFY(map);
+    const QCPRange initial = scale->dataRange();
+    menu->click(menu->item(QStringLiteral("nextButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!sameRange(map->dataRange(), initial), 20000);
+    const QCPRange dataRange = map->dataRange();
+    QVERIFY2(dataRange.lower > 0, qPrintable(show(dataRange)));
+    const QCPRange frequencies = spectroPlot()->yAxis->range();
+    const double centre = (frequencies.lower + frequencies.upper) / 2;
+    QVERIFY(centre > 0);
+    const QCPColorGradient gradient = scale->gradient();
+
+    openPanel();
+    QCPRange expected = dataRange;
+    for (int i = 0; i < buttons.size(); ++i) {
+        menu->click(menu->item(buttons.at(i)));
+        const double f = factors.at(i);
+        if (f == 0)
+            expected = dataRange;
+        else
+            expected = QCPRange(std::pow(expected.lower / centre, f) * centre,
+                                std::pow(expected.upper / centre, f) * centre);
+        COMPARE_RANGE(scale->dataRange(), expected);
+        COMPARE_RANGE(map->dataRange(), expected);
+    }
+    // Nothing else changes: the frequency axis and the gradient stay.
+    COMPARE_RANGE(spectroPlot()->yAxis->range(), frequencies);
+    QCOMPARE(scale->gradient(), gradient);
+}
+
+void TestConfigurationPanel::swapPlots()
+{
+    openPanel();
+    QWidget* wave = menu->audioWidget();
+    QWidget* spectro = menu->spectrogramWidget();
+    const CellPosition top{0, 1, 1, 1};
+    const CellPosition bottom{1, 0, 1, 2};
+    QVERIFY(cellOf(wave) == top);
+    QVERIFY(cellOf(spectro) == bottom);
+
+    QQuickItem* button = menu->item(QStringLiteral("reverseGraphButton"));
+    QCOMPARE(button->property("text").toString(), QStringLiteral("Inverser les graphes"));
+    menu->click(menu->item(QStringLiteral("checkY")));
+    menu->click(button);
+    QVERIFY(cellOf(spectro) == top);
+    QVERIFY(cellOf(wave) == bottom);
+    QVERIFY(!menu->window().spectroOrAudio());
+    QCOMPARE(menu->grid()->count(), 3);
+    // The boxes keep their states; the window gave the waveform its mode.
+    QVERIFY(menu->item(QStringLiteral("checkX"))->property("checked").toBool());
+    QVERIFY(menu->item(QStringLiteral("checkY"))->property("checked").toBool());
+    QVERIFY(wavePlot()->interactions().testFlag(QCP::iRangeDrag));
+    QCOMPARE(wavePlot()->axisRect()->rangeDrag(), Qt::Horizontal);
+
+    // Now the waveform's time range drives the spectrogram's.
+    wavePlot()->xAxis->setRange(1.0, 2.0);
+    COMPARE_RANGE(spectroPlot()->xAxis->range(), QCPRange(1.0, 2.0));
+
+    menu->click(button);
+    QVERIFY(cellOf(wave) == top);
+    QVERIFY(cellOf(spectro) == bottom);
+    QVERIFY(menu->window().spectroOrAudio());
+    QCOMPARE(menu->grid()->count(), 3);
+    spectroPlot()->xAxis->setRange(3.0, 4.0);
+    COMPARE_RANGE(wavePlot()->xAxis->range(), QCPRange(3.0, 4.0));
+}
+
+QTEST_MAIN(TestConfigurationPanel)
+#include "tst_configurationpanel.moc"

@@ -1,0 +1,322 @@
+// The playback controls of the menu document (time slider, time text,
+// previous / stop / play / next) against the real player controls of the main
+// window: what their reports show, and what the user's moves and clicks ask.
+
+#include "menufixture.h"
+
+#include "playercontrols.h"
+#include "track.h"
+
+#include <QIcon>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class TestPlaybackControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void atStart();
+    void sliderFollowsReports();
+    void userMoveSeeks();
+    void previousNextFollowIndex_data();
+    void previousNextFollowIndex();
+    void previousNextWhileLoading_data();
+    void previousNextWhileLoading();
+    void playIconFollowsState();
+    void stopAsksForPlainStop();
+    void playWithEmptyPlaylist();
+
+private:
+    QMediaPlaylist* playlist() const;
+
+    std::unique_ptr<QmlMessageRecorder> recorder;
+    std::unique_ptr<CatalogueFixture> fixture;
+    std::unique_ptr<MenuWindow> menu;
+};
+
+void TestPlaybackControls::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Imagine"));
+    QIcon::setThemeName(QStringLiteral("korimo"));
+}
+
+void TestPlaybackControls::init()
+{
+    recorder = std::make_unique<QmlMessageRecorder>();
+    fixture = std::make_unique<CatalogueFixture>();
+    QVERIFY(fixture->isValid());
+
+    // One family: a species with three recordings, one with one, one with none.
+    QJsonArray trio;
+    for (const char* name : {"/sons/trio-1.wav", "/sons/trio-2.wav", "/sons/trio-3.wav"}) {
+        fixture->writeWav(QString::fromUtf8(name), 8000, 4000);
+        trio.append(QString::fromUtf8(name));
+    }
+    fixture->writeWav(QStringLiteral("/sons/solo.wav"), 8000, 4000);
+    fixture->writePng(QStringLiteral("/images/crapaud.png"), 16, 16);
+    const QString picture = QStringLiteral("/images/crapaud.png");
+    QJsonObject family;
+    family.insert(QStringLiteral("Trio"), QJsonObject{{"sons", trio}, {"image", picture}});
+    family.insert(QStringLiteral("Solo"), QJsonObject{{"sons", QJsonArray{"/sons/solo.wav"}}, {"image", picture}});
+    family.insert(QStringLiteral("Muet"), QJsonObject{{"sons", QJsonArray()}, {"image", picture}});
+    fixture->writeCatalogue(QJsonObject{{"Anoures", family}});
+
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    QVERIFY(menu->playerControls());
+    QVERIFY(menu->player());
+    // Nothing these tests start is meant to be heard.
+    menu->player()->setMuted(true);
+}
+
+void TestPlaybackControls::cleanup()
+{
+    menu.reset();
+    const QStringList messages = recorder->messages();
+    recorder.reset();
+    fixture.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+}
+
+QMediaPlaylist* TestPlaybackControls::playlist() const
+{
+    return menu->player()->playlist();
+}
+
+void TestPlaybackControls::atStart()
+{
+    QQuickItem* slider = menu->item(QStringLiteral("timeSlider"));
+    QCOMPARE(slider->property("from").toReal(), 0.0);
+    QCOMPARE(slider->property("to").toReal(), 1.0);
+    QCOMPARE(slider->property("value").toReal(), 0.0);
+    QCOMPARE(slider->property("stepSize").toReal(), 0.1);
+    QCOMPARE(menu->item(QStringLiteral("timelabel"))->property("text").toString(), QStringLiteral("00/00"));
+    QVERIFY(!menu->item(QStringLiteral("prevButton"))->isEnabled());
+    QVERIFY(!menu->item(QStringLiteral("nextButton"))->isEnabled());
+    QVERIFY(menu->item(QStringLiteral("stopButton"))->isEnabled());
+    QQuickItem* play = menu->item(QStringLiteral("playButton"));
+    QVERIFY(play->isEnabled());
+    QCOMPARE(MenuWindow::read(play, "icon.name").toString(), QStringLiteral("play"));
+    QCOMPARE(MenuWindow::read(menu->item(QStringLiteral("prevButton")), "icon.name").toString(),
+             QStringLiteral("previous"));
+    QCOMPARE(MenuWindow::read(menu->item(QStringLiteral("stopButton")), "icon.name").toString(),
+             QStringLiteral("stop"));
+    QCOMPARE(MenuWindow::read(menu->item(QStringLiteral("nextButton")), "icon.name").toString(),
+             QStringLiteral("next"));
+}
+
+void TestPlaybackControls::sliderFollowsReports()
+{
+    PlayerControls* controls = menu->playerControls();
+    QQuickItem* slider = menu->item(QStringLiteral("timeSlider"));
+    QQuickItem* label = menu->item(QStringLiteral("timelabel"));
+
+    // The reports the media player makes, in milliseconds, through the slots it
+    // is connected to.
+    controls->durationChanged(245900);
+    QCOMPARE(slider->property("to").toReal(), 245.0);
+    controls->updateDurationInfo(83500);
+    QCOMPARE(slider->property("value").toReal(), 83.5);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("01:23 / 04:05"));
+
+    // Reports never seek back: the player was not asked for any position.
+    QCOMPARE(menu->player()->position(), qint64(0));
+
+    // A new duration replaces the range.
+    controls->durationChanged(12000);
+    QCOMPARE(slider->property("to").toReal(), 12.0);
+    controls->updateDurationInfo(0);
+    QCOMPARE(slider->property("value").toReal(), 0.0);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("00:00 / 00:12"));
+    QCOMPARE(menu->player()->position(), qint64(0));
+}
+
+void TestPlaybackControls::userMoveSeeks()
+{
+    PlayerControls* controls = menu->playerControls();
+    QQuickItem* slider = menu->item(QStringLiteral("timeSlider"));
+    controls->durationChanged(245000);
+    controls->updateDurationInfo(83600);
+    QCOMPARE(slider->property("value").toReal(), 83.6);
+
+    // One step to the right with the keyboard: the handle moves to 83.7 and the
+    // player is asked for whole second 83, whose report then puts the handle there.
+    QSignalSpy seeks(menu->player(), &QMediaPlayer::positionChanged);
+    slider->forceActiveFocus();
+    QVERIFY(slider->hasActiveFocus());
+    QTest::keyClick(menu->view(), Qt::Key_Right);
+    QCOMPARE(menu->player()->position(), qint64(83000));
+    QVERIFY(!seeks.isEmpty());
+    QCOMPARE(seeks.last().first().toLongLong(), qint64(83000));
+    QCOMPARE(slider->property("value").toReal(), 83.0);
+
+    // A click on the groove moves the handle there and seeks to its whole second.
+    menu->clickAt(slider, QPointF(slider->width() * 0.75, slider->height() / 2));
+    const qint64 position = menu->player()->position();
+    QVERIFY2(position > 150000 && position < 245000, qPrintable(QString::number(position)));
+    QCOMPARE(position % 1000, qint64(0));
+    QCOMPARE(slider->property("value").toReal(), position / 1000.0);
+}
+
+void TestPlaybackControls::previousNextFollowIndex_data()
+{
+    QTest::addColumn<int>("indexFile");
+    QTest::addColumn<int>("nbfiles");
+    QTest::addColumn<bool>("previous");
+    QTest::addColumn<bool>("next");
+
+    QTest::newRow("empty playlist") << 0 << 0 << false << true;
+    QTest::newRow("one recording") << 0 << 1 << false << false;
+    QTest::newRow("first of three") << 0 << 3 << false << true;
+    QTest::newRow("second of three") << 1 << 3 << true << true;
+    QTest::newRow("last of three") << 2 << 3 << true << false;
+}
+
+void TestPlaybackControls::previousNextFollowIndex()
+{
+    QFETCH(int, indexFile);
+    QFETCH(int, nbfiles);
+    QFETCH(bool, previous);
+    QFETCH(bool, next);
+
+    // Start from the opposite of the expected states, so that each must change.
+    const int startIndex = previous ? 0 : 1;
+    const int startCount = next ? startIndex + 1 : startIndex + 3;
+    QVERIFY(QMetaObject::invokeMethod(menu->playerControls(), "newIndexFile", Q_ARG(int, startIndex),
+                                      Q_ARG(int, startCount)));
+    QCOMPARE(menu->item(QStringLiteral("prevButton"))->isEnabled(), !previous);
+    QCOMPARE(menu->item(QStringLiteral("nextButton"))->isEnabled(), !next);
+
+    QVERIFY(QMetaObject::invokeMethod(menu->playerControls(), "newIndexFile", Q_ARG(int, indexFile),
+                                      Q_ARG(int, nbfiles)));
+    QCOMPARE(menu->item(QStringLiteral("prevButton"))->isEnabled(), previous);
+    QCOMPARE(menu->item(QStringLiteral("nextButton"))->isEnabled(), next);
+}
+
+void TestPlaybackControls::previousNextWhileLoading_data()
+{
+    QTest::addColumn<QString>("species");
+    QTest::addColumn<bool>("previous");
+    QTest::addColumn<bool>("next");
+
+    QTest::newRow("three recordings") << "Trio - 3 fichier(s)" << false << true;
+    QTest::newRow("one recording") << "Solo - 1 fichier(s)" << false << false;
+    QTest::newRow("no recording") << "Muet - 0 fichier(s)" << false << true;
+}
+
+void TestPlaybackControls::previousNextWhileLoading()
+{
+    QFETCH(QString, species);
+    QFETCH(bool, previous);
+    QFETCH(bool, next);
+
+    QQuickItem* prev = menu->item(QStringLiteral("prevButton"));
+    QQuickItem* nextButton = menu->item(QStringLiteral("nextButton"));
+    QSignalSpy indices(menu->playerControls(), &PlayerControls::newIndexFile);
+    QSignalSpy tracks(menu->playerControls(), &PlayerControls::newTrack);
+
+    menu->click(menu->speciesEntry(species));
+    QCOMPARE(indices.count(), 1);
+    QCOMPARE(prev->isEnabled(), previous);
+    QCOMPARE(nextButton->isEnabled(), next);
+    if (!species.startsWith(QLatin1String("Trio")))
+        return;
+
+    // Walk through the playlist with the buttons; each step loads a recording
+    // and the buttons follow the index it reports.
+    struct Step
+    {
+        QQuickItem* button;
+        int index;
+        bool previous;
+        bool next;
+    };
+    const Step steps[] = {
+        {nextButton, 0, false, true}, // nothing was current: the first recording
+        {nextButton, 1, true, true},
+        {nextButton, 2, true, false},
+        {prev, 1, true, true},
+        {prev, 0, false, true},
+    };
+    for (const Step& step : steps) {
+        const int before = tracks.count();
+        menu->click(step.button);
+        QTRY_COMPARE(tracks.count(), before + 1);
+        QCOMPARE(indices.last(), QVariantList({step.index, 3}));
+        QCOMPARE(playlist()->currentIndex(), step.index);
+        QVERIFY(!Track::instance()->getData().isEmpty());
+        QCOMPARE(prev->isEnabled(), step.previous);
+        QCOMPARE(nextButton->isEnabled(), step.next);
+    }
+}
+
+void TestPlaybackControls::playIconFollowsState()
+{
+    QQuickItem* play = menu->item(QStringLiteral("playButton"));
+    QVERIFY(QMetaObject::invokeMethod(menu->playerControls(), "newState", Q_ARG(bool, false)));
+    QCOMPARE(MenuWindow::read(play, "icon.name").toString(), QStringLiteral("pause"));
+    QVERIFY(play->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(menu->playerControls(), "newState", Q_ARG(bool, true)));
+    QCOMPARE(MenuWindow::read(play, "icon.name").toString(), QStringLiteral("play"));
+    QVERIFY(play->isEnabled());
+}
+
+void TestPlaybackControls::stopAsksForPlainStop()
+{
+    menu->click(menu->speciesEntry(QStringLiteral("Solo - 1 fichier(s)")));
+    QSignalSpy states(menu->playerControls(), &PlayerControls::newState);
+
+    // Stop while nothing plays leaves the player controls as after a playlist
+    // rebuild: the next play starts afresh, and only the player's own state
+    // report announces it. A stop that kept playback "started" would make the
+    // play click announce it a second time.
+    menu->click(menu->item(QStringLiteral("stopButton")));
+    QCOMPARE(menu->player()->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(states.count(), 0);
+
+    menu->click(menu->item(QStringLiteral("playButton")));
+    QTRY_VERIFY(states.count() >= 1);
+    QCOMPARE(states.first(), QVariantList({false}));
+    if (states.count() > 1)
+        QCOMPARE(states.at(1), QVariantList({true}));
+
+    QQuickItem* play = menu->item(QStringLiteral("playButton"));
+    if (menu->player()->state() == QMediaPlayer::PlayingState) {
+        QCOMPARE(MenuWindow::read(play, "icon.name").toString(), QStringLiteral("pause"));
+        // Stop while playing: the player stops and the button shows "play" again.
+        menu->click(menu->item(QStringLiteral("stopButton")));
+        QCOMPARE(menu->player()->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(states.last(), QVariantList({true}));
+    }
+    QCOMPARE(MenuWindow::read(play, "icon.name").toString(), QStringLiteral("play"));
+}
+
+void TestPlaybackControls::playWithEmptyPlaylist()
+{
+    menu->click(menu->speciesEntry(QStringLiteral("Muet - 0 fichier(s)")));
+    QSignalSpy states(menu->playerControls(), &PlayerControls::newState);
+    QSignalSpy playerStates(menu->player(), &QMediaPlayer::stateChanged);
+
+    menu->click(menu->item(QStringLiteral("playButton")));
+    QTest::qWait(50);
+    QCOMPARE(states.count(), 0);
+    QCOMPARE(playerStates.count(), 0);
+    QCOMPARE(MenuWindow::read(menu->item(QStringLiteral("playButton")), "icon.name").toString(),
+             QStringLiteral("play"));
+}
+
+QTEST_MAIN(TestPlaybackControls)
+#include "tst_playbackcontrols.moc"
