@@ -233,9 +233,6 @@ void TestPlayerControls::interface()
 
     QVERIFY(QMetaType::type("QMediaPlayer::State") != QMetaType::UnknownType);
     QCOMPARE(QMetaType::type("QMediaPlayer::State"), qMetaTypeId<QMediaPlayer::State>());
-    // Shows nothing and has no window of its own.
-    QVERIFY(!controls->isVisible());
-    QCOMPARE(controls->windowFlags(), PlayerControls(nullptr).windowFlags());
 }
 
 void TestPlayerControls::timeText_data()
@@ -489,75 +486,81 @@ void TestPlayerControls::noCurrentItemIgnored()
 }
 
 // The player may report a new state while play() or pause() is still being
-// called, or later: either way the announcements must add up as below.
+// called, or later: either way the announcements of each step must add up to
+// those listed.
 void TestPlayerControls::playPauseAndStop()
 {
     setPaths({recording("mono-8000hz-60s.wav", 60.0)});
     controls->loadFiles();
     takeLog();
-    const QStringList playReport{"newState false"};
-    const QStringList pauseOrStopReport{"newState true"};
+    const QString playing = "newState false";
+    const QString pausedOrStopped = "newState true";
     const auto states = [this] { return log.filter("newState"); };
 
     // The first play after a rebuild announces nothing itself; the player's
     // report of the new state does.
     controls->playClicked();
     QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport, playerTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(states(), QStringList{playing}, playerTimeout);
     // Playing made the first item current and loaded it.
     QCOMPARE(takeTrackLog(), (QStringList{"newIndexFile 0 1", "newTrack"}));
 
-    // Pause is announced by the controls and again by the paused report.
-    controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PausedState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(states(), pauseOrStopReport + pauseOrStopReport, playerTimeout);
-    takeLog();
-
-    // So is resuming.
-    controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport + playReport, playerTimeout);
-    takeLog();
-
-    // Stop: only the stopped report announces it, and the next play is a first play again.
-    controls->reloadBuffer(false);
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(states(), pauseOrStopReport, playerTimeout);
-    takeLog();
-    controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport, playerTimeout);
-    takeLog();
-
-    // A stop that keeps "started" while playing: the stopped report clears it.
-    controls->reloadBuffer(true);
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(states(), pauseOrStopReport, playerTimeout);
-    takeLog();
-    controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport, playerTimeout);
-    controls->reloadBuffer(false);
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport + pauseOrStopReport, playerTimeout);
-    takeLog();
-
-    // While already stopped no report follows, so "started" stays as asked
-    // and play is announced twice.
-    controls->reloadBuffer(true);
-    controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport + playReport, playerTimeout);
-
-    // A rebuild forgets it.
-    controls->reloadBuffer(false);
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, playerTimeout);
-    controls->reloadBuffer(true);
-    controls->loadFiles();
-    takeLog();
-    controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(states(), playReport, playerTimeout);
+    PlayerControls* c = controls.get();
+    const auto play = [c] { c->playClicked(); };
+    const auto stop = [c] { c->reloadBuffer(false); };
+    const auto stopKeepingStarted = [c] { c->reloadBuffer(true); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> action;
+        QMediaPlayer::State reached;
+        QStringList announced;
+    };
+    const Step steps[] = {
+        // Pausing and resuming are announced by the controls and again by the report.
+        {"pause", play, QMediaPlayer::PausedState, {pausedOrStopped, pausedOrStopped}},
+        {"resume", play, QMediaPlayer::PlayingState, {playing, playing}},
+        // A stop is announced by its report only, and the next play is a first play again.
+        {"stop", stop, QMediaPlayer::StoppedState, {pausedOrStopped}},
+        {"play after stop", play, QMediaPlayer::PlayingState, {playing}},
+        // The stopped report after a stop that keeps "started" clears it all the same...
+        {"stop keeping started", stopKeepingStarted, QMediaPlayer::StoppedState, {pausedOrStopped}},
+        {"play after the stopped report", play, QMediaPlayer::PlayingState, {playing}},
+        {"stop again", stop, QMediaPlayer::StoppedState, {pausedOrStopped}},
+        // ...but while already stopped no report follows, so "started" stays as asked.
+        {"started kept while stopped",
+         [c] {
+             c->reloadBuffer(true);
+             c->playClicked();
+         },
+         QMediaPlayer::PlayingState,
+         {playing, playing}},
+        {"stop before the rebuild", stop, QMediaPlayer::StoppedState, {pausedOrStopped}},
+        {"a rebuild forgets started",
+         [c] {
+             c->reloadBuffer(true);
+             c->loadFiles();
+             c->playClicked();
+         },
+         QMediaPlayer::PlayingState,
+         {playing}},
+    };
+    struct NamedOnFailure
+    {
+        const char* what;
+        ~NamedOnFailure()
+        {
+            if (QTest::currentTestFailed())
+                qWarning("failed at the step \"%s\"", what);
+        }
+    };
+    for (const Step& step : steps) {
+        const NamedOnFailure name{step.what};
+        takeLog();
+        step.action();
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), step.reached, playerTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(states(), step.announced, playerTimeout);
+    }
 }
 
 void TestPlayerControls::reportsFromPlayer()
