@@ -1,5 +1,7 @@
 #include "seedcorpus.h"
 
+#include "../playback/wavwriter.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -10,100 +12,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // WAV files
 
-struct WavHeader
-{
-    QByteArray chunkId = "RIFF";
-    QByteArray formType = "WAVE";
-    quint32 fmtSize = 16;
-    quint16 formatCode = 1;
-    quint16 channels = 1;
-    quint32 sampleRate = 8000;
-    quint16 bitsPerSample = 16;
-    // Written after the 16 standard bytes when fmtSize is more than 16: the
-    // extension size field and then the extension bytes.
-    quint16 extensionSize = 0;
-    QByteArray extension;
-    // A chunk placed between the RIFF header and the format chunk.
-    QByteArray chunkBeforeFmt;
-    // A chunk placed between the format chunk and the data chunk.
-    QByteArray chunkAfterFmt;
-    QByteArray samples;
-};
-
-class Writer
-{
-public:
-    explicit Writer(bool bigEndian) : bigEndian(bigEndian) {}
-
-    void u16(quint16 value)
-    {
-        uchar raw[2];
-        if (bigEndian)
-            qToBigEndian(value, raw);
-        else
-            qToLittleEndian(value, raw);
-        bytes.append(reinterpret_cast<const char*>(raw), 2);
-    }
-    void u32(quint32 value)
-    {
-        uchar raw[4];
-        if (bigEndian)
-            qToBigEndian(value, raw);
-        else
-            qToLittleEndian(value, raw);
-        bytes.append(reinterpret_cast<const char*>(raw), 4);
-    }
-    void raw(const QByteArray& value) { bytes.append(value); }
-
-    QByteArray bytes;
-
-private:
-    bool bigEndian;
-};
-
-QByteArray chunk(const QByteArray& id, const QByteArray& body, bool bigEndian = false)
-{
-    Writer w(bigEndian);
-    w.raw(id);
-    w.u32(quint32(body.size()));
-    w.raw(body);
-    return w.bytes;
-}
-
-QByteArray wav(const WavHeader& h)
-{
-    const bool bigEndian = h.chunkId == "RIFX";
-    Writer w(bigEndian);
-    const quint16 blockAlign = quint16(h.channels * ((h.bitsPerSample + 7) / 8));
-    w.raw(h.chunkId);
-    w.u32(0); // patched below
-    w.raw(h.formType);
-    w.raw(h.chunkBeforeFmt);
-    w.raw("fmt ");
-    w.u32(h.fmtSize);
-    w.u16(h.formatCode);
-    w.u16(h.channels);
-    w.u32(h.sampleRate);
-    w.u32(h.sampleRate * blockAlign);
-    w.u16(blockAlign);
-    w.u16(h.bitsPerSample);
-    if (h.fmtSize > 16) {
-        w.u16(h.extensionSize);
-        w.raw(h.extension);
-    }
-    w.raw(h.chunkAfterFmt);
-    w.raw("data");
-    w.u32(quint32(h.samples.size()));
-    w.raw(h.samples);
-
-    QByteArray out = w.bytes;
-    Writer size(bigEndian);
-    size.u32(quint32(out.size() - 8));
-    out.replace(4, 4, size.bytes);
-    return out;
-}
-
-// A short ramp of 16-bit little-endian frames, every channel a different value.
+// A short ramp of little-endian frames, every channel a different value.
 QByteArray frames(int count, int channels, int bytesPerSample = 2)
 {
     QByteArray out;
@@ -117,136 +26,128 @@ QByteArray frames(int count, int channels, int bytesPerSample = 2)
     return out;
 }
 
+WavLayout withFormatChunk(WavLayout layout, quint32 chunkSize, int extensionSize)
+{
+    layout.formatChunkSize = chunkSize;
+    layout.extensionSize = extensionSize;
+    return layout;
+}
+
 QVector<FuzzSeed> makeWavFiles()
 {
     QVector<FuzzSeed> seeds;
-    auto add = [&seeds](const char* name, const QByteArray& bytes) {
-        seeds.append({QString::fromLatin1(name), bytes});
+    auto add = [&seeds](const QString& name, const WavLayout& layout) {
+        seeds.append({name, layout.bytes()});
     };
 
-    WavHeader mono;
+    WavLayout mono;
     mono.samples = frames(64, 1);
-    add("canonical-mono-8000hz-16bit.wav", wav(mono));
+    add(QStringLiteral("canonical-mono-8000hz-16bit.wav"), mono);
 
-    WavHeader stereo;
+    WavLayout stereo;
     stereo.channels = 2;
     stereo.sampleRate = 22050;
     stereo.samples = frames(48, 2);
-    add("canonical-stereo-22050hz-16bit.wav", wav(stereo));
+    add(QStringLiteral("canonical-stereo-22050hz-16bit.wav"), stereo);
 
-    WavHeader headerOnly;
-    add("header-only-44-bytes.wav", wav(headerOnly));
-
-    WavHeader odd = mono;
-    odd.samples = frames(5, 1) + QByteArray(1, '\x7f');
-    add("mono-odd-trailing-byte.wav", wav(odd));
-
-    WavHeader fmt18 = mono;
-    fmt18.fmtSize = 18;
-    fmt18.extensionSize = 0;
-    add("fmt18-extension0.wav", wav(fmt18));
-
-    WavHeader fmt22 = mono;
-    fmt22.fmtSize = 22;
-    fmt22.extensionSize = 4;
-    fmt22.extension = QByteArray("\x01\x02\x03\x04", 4);
-    add("fmt22-extension4.wav", wav(fmt22));
-
-    // The extension size, not the chunk size, sets what is skipped.
-    WavHeader mismatch = mono;
-    mismatch.fmtSize = 18;
-    mismatch.extensionSize = 6;
-    mismatch.extension = QByteArray(6, '\0');
-    add("fmt18-extension6-mismatch.wav", wav(mismatch));
-
-    WavHeader hugeExtension = mono;
-    hugeExtension.fmtSize = 18;
-    hugeExtension.extensionSize = 0xFFFF;
-    hugeExtension.extension = QByteArray(16, '\x55');
-    hugeExtension.samples.clear();
-    add("fmt18-extension65535-cut-off.wav", wav(hugeExtension));
-
-    WavHeader rifx;
-    rifx.chunkId = "RIFX";
-    rifx.samples = frames(32, 1);
-    add("rifx-mono-8000hz-16bit.wav", wav(rifx));
-
-    WavHeader rifx22 = rifx;
-    rifx22.fmtSize = 22;
-    rifx22.extensionSize = 4;
-    rifx22.extension = QByteArray(4, '\0');
-    add("rifx-fmt22-extension4.wav", wav(rifx22));
-
-    WavHeader notWave = mono;
-    notWave.formType = "AVI ";
-    add("form-type-not-wave.wav", wav(notWave));
-
-    WavHeader listBefore = mono;
-    listBefore.chunkBeforeFmt = chunk("LIST", QByteArray("INFOISFT\x06\0\0\0korimo", 18));
-    add("list-before-fmt.wav", wav(listBefore));
-
-    WavHeader listAfter = mono;
-    listAfter.chunkAfterFmt = chunk("LIST", QByteArray("INFOICMT\x04\0\0\0test", 16));
-    add("list-after-fmt.wav", wav(listAfter));
-
-    for (quint16 code : {quint16(0), quint16(2), quint16(3), quint16(0xFFFE)}) {
-        WavHeader h = mono;
-        h.formatCode = code;
-        if (code == 3)
-            h.bitsPerSample = 32;
-        if (code == 0xFFFE) {
-            h.fmtSize = 40;
-            h.extensionSize = 22;
-            h.extension = QByteArray(22, '\0');
-        }
-        add(qPrintable(QStringLiteral("format-code-%1.wav").arg(code)), wav(h));
-    }
-
-    for (quint16 bits : {quint16(8), quint16(24), quint16(32), quint16(0), quint16(0xFFFF)}) {
-        WavHeader h = mono;
-        h.bitsPerSample = bits;
-        h.samples = frames(16, 1, bits >= 8 && bits <= 32 ? bits / 8 : 2);
-        add(qPrintable(QStringLiteral("mono-%1bit.wav").arg(bits)), wav(h));
-    }
-
-    WavHeader noChannels = mono;
-    noChannels.channels = 0;
-    add("channels-0.wav", wav(noChannels));
-
-    WavHeader manyChannels = mono;
-    manyChannels.channels = 0xFFFF;
-    manyChannels.samples = frames(2, 3);
-    add("channels-65535.wav", wav(manyChannels));
-
-    WavHeader sixChannels = mono;
+    WavLayout sixChannels;
     sixChannels.channels = 6;
     sixChannels.sampleRate = 48000;
     sixChannels.samples = frames(10, 6);
-    add("channels-6-48000hz.wav", wav(sixChannels));
+    add(QStringLiteral("channels-6-48000hz.wav"), sixChannels);
 
-    WavHeader noRate = mono;
-    noRate.sampleRate = 0;
-    add("rate-0.wav", wav(noRate));
+    add(QStringLiteral("header-only-44-bytes.wav"), WavLayout());
 
-    WavHeader maxRate = mono;
-    maxRate.sampleRate = 0xFFFFFFFFu;
-    add("rate-4294967295.wav", wav(maxRate));
+    WavLayout odd = mono;
+    odd.samples = frames(5, 1) + QByteArray(1, '\x7f');
+    add(QStringLiteral("mono-odd-trailing-byte.wav"), odd);
 
-    const QByteArray canonical = wav(mono);
-    add("empty.wav", QByteArray());
-    add("truncated-35-bytes.wav", canonical.left(35));
-    add("truncated-36-bytes.wav", canonical.left(36));
-    add("truncated-in-data-header.wav", canonical.left(40));
-    add("truncated-43-bytes.wav", canonical.left(43));
-    add("fmt18-truncated-37-bytes.wav", wav(fmt18).left(37));
-    add("fmt22-truncated-in-extension.wav", wav(fmt22).left(40));
-    add("riff-magic-only.wav", QByteArray("RIFF"));
-    QByteArray wrongMagic = canonical;
-    wrongMagic.replace(0, 4, "RIFY");
-    add("wrong-magic.wav", wrongMagic);
-    QByteArray wrongFmt = canonical;
-    wrongFmt.replace(12, 4, "fmt\0");
-    add("wrong-fmt-id.wav", wrongFmt);
+    add(QStringLiteral("fmt18-extension0.wav"), withFormatChunk(mono, 18, 0));
+    add(QStringLiteral("fmt22-extension4.wav"), withFormatChunk(mono, 22, 4));
+    // The extension size, not the chunk size, sets what is skipped.
+    add(QStringLiteral("fmt18-extension6-mismatch.wav"), withFormatChunk(mono, 18, 6));
+    add(QStringLiteral("fmt16-with-extension-bytes.wav"), withFormatChunk(mono, 16, 4));
+
+    WavLayout rifx = mono;
+    rifx.chunkId = "RIFX";
+    add(QStringLiteral("rifx-mono-8000hz-16bit.wav"), rifx);
+    add(QStringLiteral("rifx-fmt22-extension4.wav"), withFormatChunk(rifx, 22, 4));
+
+    WavLayout notWave = mono;
+    notWave.formType = "AVI ";
+    add(QStringLiteral("form-type-not-wave.wav"), notWave);
+
+    WavLayout listBefore = mono;
+    listBefore.chunksBeforeFormat = listBefore.chunk("LIST", QByteArray("INFOISFT\x06\0\0\0korimo", 18));
+    add(QStringLiteral("list-before-fmt.wav"), listBefore);
+
+    WavLayout listAfter = mono;
+    listAfter.chunksAfterFormat = listAfter.chunk("LIST", QByteArray("INFOICMT\x04\0\0\0test", 16));
+    add(QStringLiteral("list-after-fmt.wav"), listAfter);
+
+    WavLayout wrongFmt = mono;
+    wrongFmt.formatId = "fmt\0";
+    add(QStringLiteral("wrong-fmt-id.wav"), wrongFmt);
+
+    WavLayout wrongMagic = mono;
+    wrongMagic.chunkId = "RIFY";
+    add(QStringLiteral("wrong-magic.wav"), wrongMagic);
+
+    for (quint16 code : {quint16(0), quint16(2), quint16(3), quint16(0xFFFE)}) {
+        WavLayout layout = code == 0xFFFE ? withFormatChunk(mono, 40, 22) : mono;
+        layout.formatCode = code;
+        if (code == 3)
+            layout.bitsPerSample = 32;
+        add(QStringLiteral("format-code-%1.wav").arg(code), layout);
+    }
+
+    for (quint16 bits : {quint16(8), quint16(24), quint16(32), quint16(0), quint16(0xFFFF)}) {
+        WavLayout layout = mono;
+        layout.bitsPerSample = bits;
+        layout.samples = frames(16, 1, bits >= 8 && bits <= 32 ? bits / 8 : 2);
+        add(QStringLiteral("mono-%1bit.wav").arg(bits), layout);
+    }
+
+    for (quint16 channels : {quint16(0), quint16(0xFFFF)}) {
+        WavLayout layout = mono;
+        layout.channels = channels;
+        add(QStringLiteral("channels-%1.wav").arg(channels), layout);
+    }
+    for (quint32 rate : {0u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        WavLayout layout = mono;
+        layout.sampleRate = rate;
+        add(QStringLiteral("rate-%1.wav").arg(rate), layout);
+    }
+
+    const struct
+    {
+        const char* name;
+        WavLayout layout;
+        int cutAt;
+    } truncated[] = {
+        {"empty.wav", mono, 0},
+        {"riff-magic-only.wav", mono, 4},
+        {"truncated-35-bytes.wav", mono, 35},
+        {"truncated-36-bytes.wav", mono, 36},
+        {"truncated-in-data-header.wav", mono, 40},
+        {"truncated-43-bytes.wav", mono, 43},
+        {"fmt18-truncated-37-bytes.wav", withFormatChunk(mono, 18, 0), 37},
+        {"fmt22-truncated-in-extension.wav", withFormatChunk(mono, 22, 4), 40},
+        {"fmt22-truncated-in-data-header.wav", withFormatChunk(mono, 22, 4), 48},
+    };
+    for (const auto& cut : truncated) {
+        WavLayout layout = cut.layout;
+        layout.cutAt = cut.cutAt;
+        add(QString::fromLatin1(cut.name), layout);
+    }
+
+    // An extension size far beyond the end of the file.
+    WavLayout hugeExtension = withFormatChunk(mono, 18, 16);
+    hugeExtension.samples.clear();
+    QByteArray huge = hugeExtension.bytes();
+    huge[36] = '\xff';
+    huge[37] = '\xff';
+    seeds.append({QStringLiteral("fmt18-extension65535-cut-off.wav"), huge});
     return seeds;
 }
 
