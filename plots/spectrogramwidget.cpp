@@ -9,6 +9,27 @@
 
 namespace {
 constexpr int binsPerFrame = 1024;
+
+// The grid's cell array and bookkeeping, reached as setCell reaches them; the
+// library offers no bulk write. Cell (key, value) is at value * keySize + key.
+struct GridCells : QCPColorMapData
+{
+    static double* of(QCPColorMapData* grid)
+    {
+        double* QCPColorMapData::*cells = &GridCells::mData;
+        return grid->*cells;
+    }
+
+    // What setCell leaves behind: the bounds widened to the values written and
+    // the map told to recolour at its next draw.
+    static void touch(QCPColorMapData* grid, const QCPRange& bounds)
+    {
+        QCPRange QCPColorMapData::*dataBounds = &GridCells::mDataBounds;
+        bool QCPColorMapData::*modified = &GridCells::mDataModified;
+        grid->*dataBounds = bounds;
+        grid->*modified = true;
+    }
+};
 constexpr double frameSeconds = 0.01;
 // The map's cell count is an int: keep frames x bins within it.
 constexpr int maxFrames = std::numeric_limits<int>::max() / binsPerFrame;
@@ -82,28 +103,46 @@ void SpectrogramWidget::plot(QVector<qreal> data)
     // the grid: draw those present and clear the rest.
     const int present = std::min(frameCount, data.size() / binsPerFrame);
     const qreal* level = data.constData();
+    const std::ptrdiff_t keySize = grid->keySize();
+    double* cells = GridCells::of(grid);
 
+    // Bounds as setCell keeps them (every value counts), and the finite ones
+    // that the colour range is fitted to.
+    QCPRange cellBounds = grid->dataBounds();
     double lowest = std::numeric_limits<double>::infinity();
     double highest = -std::numeric_limits<double>::infinity();
-    // The result runs frame after frame and the map stores bin after bin: a
-    // few frames at a time keep both sides of the transposition in cache.
-    constexpr int framesPerBlock = 16;
-    for (int first = 0; first < present; first += framesPerBlock) {
-        const int last = std::min(first + framesPerBlock, present);
-        for (int bin = 0; bin < binsPerFrame; ++bin) {
-            for (int frame = first; frame < last; ++frame) {
-                const double value = level[static_cast<std::ptrdiff_t>(frame) * binsPerFrame + bin];
-                grid->setCell(frame, bin, value);
-                if (std::isfinite(value)) {
-                    lowest = std::min(lowest, value);
-                    highest = std::max(highest, value);
+    if (cells && keySize == frameCount) {
+        // The result runs frame after frame and the grid stores bin after bin:
+        // a few frames at a time keep both sides of the transposition in cache.
+        // The cells are written where the grid keeps them, without setCell's
+        // range checks and bookkeeping for each of the millions of cells.
+        constexpr int framesPerBlock = 16;
+        for (int first = 0; first < present; first += framesPerBlock) {
+            const int last = std::min(first + framesPerBlock, present);
+            for (int bin = 0; bin < binsPerFrame; ++bin) {
+                double* row = cells + bin * keySize;
+                for (int frame = first; frame < last; ++frame) {
+                    const double value = level[static_cast<std::ptrdiff_t>(frame) * binsPerFrame + bin];
+                    row[frame] = value;
+                    if (value < cellBounds.lower)
+                        cellBounds.lower = value;
+                    if (value > cellBounds.upper)
+                        cellBounds.upper = value;
+                    if (std::isfinite(value)) {
+                        lowest = std::min(lowest, value);
+                        highest = std::max(highest, value);
+                    }
                 }
             }
         }
-    }
-    for (int frame = present; frame < frameCount; ++frame) {
-        for (int bin = 0; bin < binsPerFrame; ++bin)
-            grid->setCell(frame, bin, 0);
+        if (present < frameCount) {
+            for (int bin = 0; bin < binsPerFrame; ++bin)
+                std::fill(cells + bin * keySize + present, cells + (bin + 1) * keySize, 0.0);
+            cellBounds.lower = std::min(cellBounds.lower, 0.0);
+            cellBounds.upper = std::max(cellBounds.upper, 0.0);
+        }
+        if (frameCount > 0)
+            GridCells::touch(grid, cellBounds);
     }
 
     levelBoundsKnown = lowest <= highest;
@@ -126,8 +165,15 @@ void SpectrogramWidget::changeColorRange(bool value)
     const double factor = zoomFactor(value);
     const QCPRange current = colorScale->dataRange();
     const double centre = customPlot->yAxis->range().center();
-    applyColorRange(QCPRange(std::pow(current.lower / centre, factor) * centre,
-                             std::pow(current.upper / centre, factor) * centre));
+    // Each bound moves by the power of its ratio to the centre. Real recordings
+    // always have negative levels (quiet bins of mean-removed frames), whose ratio
+    // has no real power: such a bound is stepped by its magnitude and keeps its
+    // sign, so the step works for them too. A centre of 0 or below still gives no
+    // number and the range stays.
+    const auto step = [factor, centre](double bound) {
+        return std::copysign(std::pow(std::abs(bound) / centre, factor) * centre, bound);
+    };
+    applyColorRange(QCPRange(step(current.lower), step(current.upper)));
     customPlot->replot();
 }
 

@@ -102,6 +102,7 @@ private slots:
     void reinitRestoresFittedRange();
     void changeColorRangeSteps_data();
     void changeColorRangeSteps();
+    void negativeBoundKeepsItsSign();
     void invalidColorRangeStepChangesNothing();
     void changeColorSelectsPresetAndCursor_data();
     void changeColorSelectsPresetAndCursor();
@@ -409,25 +410,37 @@ void TestSpectrogramWidget::changeColorRangeSteps()
     QCOMPARE(spectrogram.map()->dataRange(), range);
 }
 
-void TestSpectrogramWidget::invalidColorRangeStepChangesNothing()
+void TestSpectrogramWidget::negativeBoundKeepsItsSign()
 {
-    SizedSpectrogram spectrogram;
-    // Quiet bins give negative levels; a power of a negative ratio is no number.
+    SizedSpectrogram spectrogram; // frequency axis 0 … 22050, centre 11025
+    // Quiet bins give negative levels, as every real recording has.
     spectrogram.widget.plot(result(100, [](int frame, int bin) { return frame - bin * 0.2; }));
     const QCPRange fitted = spectrogram.map()->dataRange();
     QVERIFY(fitted.lower < 0);
 
     spectrogram.widget.changeColorRange(true);
-    QCOMPARE(spectrogram.map()->dataRange(), fitted);
-    QCOMPARE(spectrogram.scale()->dataRange(), fitted);
+    const double centre = 11025;
+    const QCPRange stepped(-std::pow(-fitted.lower / centre, 0.85) * centre,
+                           std::pow(fitted.upper / centre, 0.85) * centre);
+    QCOMPARE(spectrogram.map()->dataRange().lower, stepped.lower);
+    QCOMPARE(spectrogram.map()->dataRange().upper, stepped.upper);
+    QCOMPARE(spectrogram.scale()->dataRange(), spectrogram.map()->dataRange());
+    QVERIFY(spectrogram.map()->dataRange().lower < fitted.lower);
+}
 
-    // A frequency axis centred at 0 or below gives no number either.
+void TestSpectrogramWidget::invalidColorRangeStepChangesNothing()
+{
+    SizedSpectrogram spectrogram;
+    // A frequency axis centred at 0 or below gives no number.
     spectrogram.widget.plot(result(100, [](int frame, int bin) { return 10 + frame + bin; }));
     const QCPRange positive = spectrogram.map()->dataRange();
     spectrogram.plot()->yAxis->setRange(-100, 100);
     spectrogram.widget.changeColorRange(false);
     QCOMPARE(spectrogram.map()->dataRange(), positive);
     QCOMPARE(spectrogram.scale()->dataRange(), positive);
+    spectrogram.plot()->yAxis->setRange(0, 0.0);
+    spectrogram.widget.changeColorRange(true);
+    QCOMPARE(spectrogram.map()->dataRange(), positive);
 }
 
 void TestSpectrogramWidget::changeColorSelectsPresetAndCursor_data()
