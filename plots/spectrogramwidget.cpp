@@ -25,11 +25,57 @@ struct GridCells : QCPColorMapData
     static void touch(QCPColorMapData* grid, const QCPRange& bounds)
     {
         QCPRange QCPColorMapData::*dataBounds = &GridCells::mDataBounds;
-        bool QCPColorMapData::*modified = &GridCells::mDataModified;
         grid->*dataBounds = bounds;
-        grid->*modified = true;
+        setModified(grid, true);
+    }
+
+    static void setModified(QCPColorMapData* grid, bool modified)
+    {
+        bool QCPColorMapData::*flag = &GridCells::mDataModified;
+        grid->*flag = modified;
     }
 };
+
+} // namespace
+
+// A colour map that knows when its grid holds nothing but the zeros of a
+// resize. Between a new track's setAxis and the arrival of its levels the map
+// is one colour; colouring millions of equal cells for it (and allocating the
+// image for them) cost as much as colouring the real levels. One pixel of that
+// colour, stretched over the map's rectangle, draws the same.
+class SpectrogramWidget::LevelMap : public QCPColorMap
+{
+public:
+    using QCPColorMap::QCPColorMap;
+
+    void setCleared(bool value) { cleared = value; }
+
+protected:
+    void updateMapImage() override
+    {
+        QCPColorMapData* grid = data();
+        if (!cleared || grid->isEmpty()) {
+            QCPColorMap::updateMapImage();
+            return;
+        }
+        const double zero = 0.0;
+        QRgb colour = 0;
+        mGradient.colorize(&zero, mDataRange, &colour, 1, 1, mDataScaleType == QCPAxis::stLogarithmic);
+        if (mMapImage.size() != QSize(1, 1))
+            mMapImage = QImage(QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        mMapImage.fill(colour);
+        mUndersampledMapImage = QImage();
+        GridCells::setModified(grid, false);
+        mMapImageInvalidated = false;
+    }
+
+private:
+    // The grid holds only zeros: true after construction and after a resize,
+    // false once levels were written.
+    bool cleared = true;
+};
+
+namespace {
 constexpr double frameSeconds = 0.01;
 // The map's cell count is an int: keep frames x bins within it.
 constexpr int maxFrames = std::numeric_limits<int>::max() / binsPerFrame;
@@ -39,7 +85,7 @@ SpectrogramWidget::SpectrogramWidget()
 {
     zoomX = true;
 
-    colorMap = new QCPColorMap(customPlot->xAxis, customPlot->yAxis);
+    colorMap = levelMap = new LevelMap(customPlot->xAxis, customPlot->yAxis);
     colorScale = new QCPColorScale(customPlot);
 
     // A white cursor for the dark ends of the Polar gradient, on the same
@@ -90,6 +136,9 @@ void SpectrogramWidget::setAxis()
         return;
     }
 
+    // The library keeps the cells when the size stays, and clears them when it changes.
+    if (grid->keySize() != frameCount || grid->valueSize() != binsPerFrame)
+        levelMap->setCleared(true);
     grid->setSize(frameCount, binsPerFrame);
     grid->setRange(QCPRange(0, frameCount * frameSeconds), QCPRange(0, sampleRate / 2));
     customPlot->rescaleAxes();
@@ -141,8 +190,10 @@ void SpectrogramWidget::plot(QVector<qreal> data)
             cellBounds.lower = std::min(cellBounds.lower, 0.0);
             cellBounds.upper = std::max(cellBounds.upper, 0.0);
         }
-        if (frameCount > 0)
+        if (frameCount > 0) {
             GridCells::touch(grid, cellBounds);
+            levelMap->setCleared(false);
+        }
     }
 
     levelBoundsKnown = lowest <= highest;

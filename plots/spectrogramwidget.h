@@ -30,7 +30,11 @@ private:
     // range the map would refuse is given to neither, so both keep one range.
     void applyColorRange(const QCPRange& range);
 
+    class LevelMap;
+
     QCPColorMap* colorMap = nullptr;
+    // The same object as colorMap, with what the view tells it about its cells.
+    LevelMap* levelMap = nullptr;
     QCPColorScale* colorScale = nullptr;
     int frameCount = 0;
     // Smallest and largest finite level of the last fill; a silent frame's

@@ -1,0 +1,853 @@
+// The whole program on long recordings: one-minute and ten-minute 44.1 kHz mono
+// 16-bit WAV files written once into a temporary catalogue.
+//
+// - BM_AppLoad: the real main window at 1800 x 900, from the playlist's
+//   current-item change to both plots drawn (waveform graph, colour map filled,
+//   colour range fitted), with the time spent in each part of the road as
+//   counters.
+// - BM_LoadStage_*: each stage of that road on its own objects, so that a
+//   change to one stage shows in one figure.
+// - BM_AppPeakMemory: a fresh process of this program that loads the ten-minute
+//   recording into the main window and reports its peak resident memory.
+// - BM_PlaybackLongestBlock: the GUI thread's longest block while the
+//   ten-minute recording plays for 10 s, through a PulseAudio server.
+//
+// These benchmarks replace the current-track record when they tear down a main
+// window; they are registered before those of bench_plots.cpp, which load the
+// record once for all of theirs.
+#include "audiowidget.h"
+#include "jsoncaretaker.h"
+#include "mainwidget.h"
+#include "playercontrols.h"
+#include "spectrogram.h"
+#include "spectrogramwidget.h"
+#include "track.h"
+#include "wavfile.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
+#include <QPointer>
+#include <QProcess>
+#include <QQmlContext>
+#include <QQuickWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int sampleRate = 44100;
+constexpr int binsPerFrame = 1024;
+// The plots' sizes in the main window at 1800 x 900: the waveform beside the
+// menu in the top row, the spectrogram across the bottom row.
+const QSize waveformSize(890, 440);
+const QSize spectrogramSize(1780, 440);
+const QSize windowSize(1800, 900);
+
+const char* speciesOfMinutes(int minutes)
+{
+    return minutes == 10 ? "Dix minutes" : "Une minute";
+}
+
+// Its playlist holds the one-minute recording, then the ten-minute one.
+const char* const bothLengths = "Deux longueurs";
+
+QString wavName(int minutes)
+{
+    return QStringLiteral("/sons/mono-44100hz-16bit-%1min.wav").arg(minutes);
+}
+
+void writeWav(const QString& path, int frames)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const quint32 dataBytes = quint32(frames) * 2;
+    QDataStream header(&file);
+    header.setByteOrder(QDataStream::LittleEndian);
+    header.writeRawData("RIFF", 4);
+    header << quint32(36 + dataBytes);
+    header.writeRawData("WAVEfmt ", 8);
+    header << quint32(16) << quint16(1) << quint16(1) << quint32(sampleRate) << quint32(sampleRate * 2)
+           << quint16(2) << quint16(16);
+    header.writeRawData("data", 4);
+    header << dataBytes;
+
+    // A tone gliding up over quiet noise, swelling slowly: every pixel column
+    // of the waveform and every band of the spectrogram has something in it.
+    constexpr int chunkFrames = 1 << 16;
+    QByteArray chunk(chunkFrames * 2, '\0');
+    quint32 noise = 12345;
+    double phase = 0;
+    for (int first = 0; first < frames; first += chunkFrames) {
+        const int count = std::min(chunkFrames, frames - first);
+        auto* out = reinterpret_cast<qint16*>(chunk.data());
+        for (int k = 0; k < count; ++k) {
+            const double t = double(first + k) / sampleRate;
+            phase += 2 * M_PI * (200 + 150 * std::fmod(t, 60.0)) / sampleRate;
+            noise = noise * 1664525u + 1013904223u;
+            const double level = 0.5 * std::sin(phase) * (0.6 + 0.4 * std::sin(t * 0.7))
+                                 + (double(qint32(noise >> 16) - 32768) / 32768.0) * 0.05;
+            out[k] = qToLittleEndian(qint16(std::lround(level * 32767)));
+        }
+        file.write(chunk.constData(), count * 2);
+    }
+}
+
+// The temporary catalogue: <root>/data/korimo_data.json, one species per
+// length whose playlist holds its recording twice, so that moving between the
+// two items loads the same file again, and one that holds both lengths.
+struct Recordings
+{
+    QTemporaryDir root{QDir::tempPath() + "/korimo-bench-XXXXXX"};
+    QString dataDir = root.path() + "/data";
+
+    Recordings()
+    {
+        QDir().mkpath(dataDir + "/sons");
+        QDir().mkpath(dataDir + "/images");
+        QJsonObject family;
+        for (int minutes : {1, 10}) {
+            writeWav(dataDir + wavName(minutes), minutes * 60 * sampleRate);
+            const QString image = QStringLiteral("/images/%1min.png").arg(minutes);
+            QImage picture(64, 48, QImage::Format_RGB32);
+            picture.fill(QColor(40, 120, 60));
+            picture.save(dataDir + image, "PNG");
+            QJsonObject species;
+            species.insert("image", image);
+            species.insert("sons", QJsonArray{wavName(minutes), wavName(minutes)});
+            species.insert("credits", "Enregistrement de synth\u00e8se");
+            species.insert("description", "Un son glissant, pour mesurer le chargement.");
+            family.insert(speciesOfMinutes(minutes), species);
+        }
+        QJsonObject both;
+        both.insert("image", "/images/1min.png");
+        both.insert("sons", QJsonArray{wavName(1), wavName(10)});
+        family.insert(bothLengths, both);
+        QFile json(dataDir + "/korimo_data.json");
+        if (json.open(QIODevice::WriteOnly))
+            json.write(QJsonDocument(QJsonObject{{"Enregistrements longs", family}}).toJson());
+    }
+
+    QString path(int minutes) const { return dataDir + wavName(minutes); }
+};
+
+Recordings* recordingsInstance = nullptr;
+
+Recordings& recordings()
+{
+    if (!recordingsInstance) {
+        recordingsInstance = new Recordings;
+        qAddPostRoutine([] {
+            delete recordingsInstance;
+            recordingsInstance = nullptr;
+        });
+    }
+    return *recordingsInstance;
+}
+
+// The spectrogram plot's colour map (the plot also holds the base's empty graph).
+QCPColorMap* colorMapOf(QCustomPlot* plot)
+{
+    for (int i = 0; i < plot->plottableCount(); ++i) {
+        if (auto* map = qobject_cast<QCPColorMap*>(plot->plottable(i)))
+            return map;
+    }
+    return nullptr;
+}
+
+void settle(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (clock.elapsed() < milliseconds);
+}
+
+// A private PulseAudio server with a null sink, started when no server is named
+// in PULSE_SERVER: its own runtime directory, no D-Bus, no autospawn, ended by
+// the id it wrote.
+class SoundServer
+{
+public:
+    static SoundServer& instance()
+    {
+        static SoundServer server;
+        return server;
+    }
+
+    // Empty when a server answers; otherwise why there is none.
+    QString ensure()
+    {
+        if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            return QString();
+        if (!failure.isEmpty())
+            return failure;
+        failure = start();
+        return failure;
+    }
+
+    ~SoundServer() { stop(); }
+
+private:
+    QString start()
+    {
+        dir = std::make_unique<QTemporaryDir>("/tmp/korimo-bench-pulse-XXXXXX");
+        if (!dir->isValid())
+            return QStringLiteral("no directory for a PulseAudio server");
+        const QString base = dir->path();
+        QDir().mkpath(base + "/runtime");
+        QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", base);
+        environment.insert("XDG_RUNTIME_DIR", base + "/runtime");
+        environment.insert("XDG_CONFIG_HOME", base + "/config");
+        environment.insert("PULSE_RUNTIME_PATH", base + "/runtime");
+        environment.insert("PULSE_STATE_PATH", base + "/state");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + base + "/no-bus");
+        environment.remove("DISPLAY");
+        const QString socket = base + "/native";
+        QProcess daemon;
+        daemon.setProcessEnvironment(environment);
+        daemon.start("pulseaudio", {"--daemonize=yes", "--use-pid-file=yes", "--exit-idle-time=-1",
+                                    "--realtime=no", "--high-priority=no", "-n",
+                                    "--log-target=file:" + base + "/pulseaudio.log", "-L", "module-null-sink",
+                                    "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"});
+        if (!daemon.waitForFinished(20000) || daemon.exitCode() != 0)
+            return QStringLiteral("PULSE_SERVER is unset and pulseaudio could not be started");
+        pidFile = base + "/runtime/pid";
+        for (int tries = 0; tries < 100; ++tries) {
+            QProcess info;
+            info.start("pactl", {"--server=unix:" + socket, "info"});
+            if (info.waitForFinished(5000) && info.exitCode() == 0) {
+                qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
+                return QString();
+            }
+            QThread::msleep(100);
+        }
+        stop();
+        return QStringLiteral("PULSE_SERVER is unset and the pulseaudio started here did not answer");
+    }
+
+    void stop()
+    {
+        if (pidFile.isEmpty())
+            return;
+        QFile file(pidFile);
+        pidFile.clear();
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const pid_t pid = pid_t(file.readAll().trimmed().toInt());
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGTERM);
+        for (int tries = 0; tries < 50 && ::kill(pid, 0) == 0; ++tries)
+            QThread::msleep(100);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString pidFile;
+    QString failure;
+};
+
+// The real main window, shown, with handles on the objects it made.
+struct Window
+{
+    explicit Window(const QString& dataDir)
+        : main(dataDir)
+    {
+        main.resize(windowSize);
+        main.show();
+        view = main.findChild<QQuickWidget*>();
+        catalogue = qobject_cast<JsonCaretaker*>(
+            view->rootContext()->contextProperty("jsoncare").value<QObject*>());
+        controls = main.findChild<PlayerControls*>();
+        player = controls->findChild<QMediaPlayer*>();
+        playlist = player->playlist();
+        audio = main.findChild<AudioWidget*>();
+        spectrogram = main.findChild<SpectrogramWidget*>();
+        audioPlot = audio->findChild<QCustomPlot*>();
+        spectrogramPlot = spectrogram->findChild<QCustomPlot*>();
+        colorMap = colorMapOf(spectrogramPlot);
+        settle(300);
+    }
+
+    bool menuLoaded() const { return view->status() == QQuickWidget::Ready; }
+
+    MainWidget main;
+    QQuickWidget* view = nullptr;
+    JsonCaretaker* catalogue = nullptr;
+    PlayerControls* controls = nullptr;
+    QMediaPlayer* player = nullptr;
+    QMediaPlaylist* playlist = nullptr;
+    AudioWidget* audio = nullptr;
+    SpectrogramWidget* spectrogram = nullptr;
+    QCustomPlot* audioPlot = nullptr;
+    QCustomPlot* spectrogramPlot = nullptr;
+    QCPColorMap* colorMap = nullptr;
+};
+
+void prepareApplication()
+{
+    // The menu's style, as the program's main() sets it; taken from the
+    // environment so that this program needs no Quick Controls library of its own.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+        qputenv("QT_QUICK_CONTROLS_STYLE", "Imagine");
+    QIcon::setThemeName("korimo");
+}
+
+// Times of one load through the window, in milliseconds from the current-item
+// change.
+struct LoadTimes
+{
+    bool finished = false;
+    double recordRead = 0;   // newIndexFile: the record holds the new recording
+    double waveformDrawn = 0; // the waveform's first replot
+    double mapSized = 0;     // the spectrogram's first replot (setAxis)
+    double resultArrived = 0; // the worker's result delivered to the GUI thread
+    double mapFilled = 0;    // the replot that ends plot()
+    int waveformReplots = 0;
+    int spectrogramReplots = 0;
+};
+
+// Follows one load along the road of the new track: the player controls'
+// newIndexFile, the plots' replots, and the queued call that delivers the
+// worker's result to the spectrogram view.
+class LoadProbe : public QObject
+{
+public:
+    explicit LoadProbe(Window& window)
+        : window(window)
+    {
+        connect(window.controls, &PlayerControls::newIndexFile, this, [this] {
+            if (running && times.recordRead == 0)
+                times.recordRead = now();
+        });
+        connect(window.audioPlot, &QCustomPlot::afterReplot, this, [this] {
+            if (!running)
+                return;
+            if (++times.waveformReplots == 1)
+                times.waveformDrawn = now();
+        });
+        connect(window.spectrogramPlot, &QCustomPlot::afterReplot, this, [this] {
+            if (!running)
+                return;
+            if (++times.spectrogramReplots == 1)
+                times.mapSized = now();
+            if (delivered && times.mapFilled == 0) {
+                times.mapFilled = now();
+                times.finished = true;
+            }
+        });
+        window.spectrogram->installEventFilter(this);
+    }
+
+    ~LoadProbe() override
+    {
+        if (window.spectrogram)
+            window.spectrogram->removeEventFilter(this);
+    }
+
+    // Makes item `index` current and waits until both plots are drawn.
+    LoadTimes run(int index)
+    {
+        times = LoadTimes();
+        delivered = false;
+        running = true;
+        clock.start();
+        window.playlist->setCurrentIndex(index);
+        while (!times.finished && clock.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        running = false;
+        return times;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The only queued call the spectrogram view receives is the worker's result.
+        if (running && watched == window.spectrogram && event->type() == QEvent::MetaCall && !delivered) {
+            delivered = true;
+            times.resultArrived = now();
+        }
+        return false;
+    }
+
+private:
+    double now() const { return clock.nsecsElapsed() / 1e6; }
+
+    Window& window;
+    QElapsedTimer clock;
+    LoadTimes times;
+    bool running = false;
+    bool delivered = false;
+};
+
+// Chooses the species of the given length and loads its first recording.
+bool loadSpecies(Window& window, LoadProbe& probe, int minutes)
+{
+    window.catalogue->sendPaths(speciesOfMinutes(minutes));
+    settle(50);
+    return probe.run(0).finished;
+}
+
+// Arguments: the length in minutes; whether the recording before was of the
+// other length (1: the grids change size, as between most recordings) or the
+// same file again (0).
+void BM_AppLoad(benchmark::State& state)
+{
+    const int minutes = int(state.range(0));
+    const bool afterOther = state.range(1) != 0;
+    prepareApplication();
+    const QString soundProblem = SoundServer::instance().ensure();
+    Window window(recordings().dataDir);
+    LoadProbe probe(window);
+    const int target = afterOther ? (minutes == 1 ? 0 : 1) : 0;
+    bool loaded = false;
+    if (afterOther) {
+        window.catalogue->sendPaths(bothLengths);
+        settle(50);
+        loaded = probe.run(target).finished;
+    } else {
+        loaded = loadSpecies(window, probe, minutes);
+    }
+    if (!loaded) {
+        state.SkipWithError("the first load did not finish");
+        return;
+    }
+    const int expectedPoints = minutes * 60 * sampleRate + 1;
+    if (window.audioPlot->graph(0)->dataCount() != expectedPoints
+        || window.colorMap->data()->keySize() != int(expectedPoints / (sampleRate * 0.01) - 1.0)) {
+        state.SkipWithError("the window shows another recording than the one loaded");
+        return;
+    }
+    settle(200);
+
+    LoadTimes sum;
+    int loads = 0;
+    int index = target;
+    for (auto _ : state) {
+        if (afterOther) {
+            state.PauseTiming();
+            probe.run(1 - target);
+            settle(100);
+            state.ResumeTiming();
+        } else {
+            index = 1 - index;
+        }
+        const LoadTimes times = probe.run(afterOther ? target : index);
+        if (!times.finished) {
+            state.SkipWithError("a load did not finish within two minutes");
+            return;
+        }
+        state.SetIterationTime(times.mapFilled / 1000.0);
+        sum.recordRead += times.recordRead;
+        sum.waveformDrawn += times.waveformDrawn - times.recordRead;
+        sum.mapSized += times.mapSized - times.waveformDrawn;
+        sum.resultArrived += times.resultArrived - times.mapSized;
+        sum.mapFilled += times.mapFilled - times.resultArrived;
+        sum.waveformReplots += times.waveformReplots;
+        loads += 1;
+        state.PauseTiming();
+        // Let the media player settle on the new item, outside the measure.
+        settle(100);
+        state.ResumeTiming();
+    }
+    state.counters["read_ms"] = sum.recordRead / loads;
+    state.counters["waveform_ms"] = sum.waveformDrawn / loads;
+    state.counters["sizing_ms"] = sum.mapSized / loads;
+    state.counters["worker_wait_ms"] = sum.resultArrived / loads;
+    state.counters["fill_replot_ms"] = sum.mapFilled / loads;
+    state.counters["waveform_replots"] = double(sum.waveformReplots) / loads;
+    state.counters["menu"] = window.menuLoaded() ? 1 : 0;
+    QString label = QStringLiteral("%1 min, %2").arg(minutes).arg(afterOther ? "after the other length" : "same file again");
+    if (!window.menuLoaded())
+        label += QStringLiteral(", without the menu document (resources not linked)");
+    if (!soundProblem.isEmpty())
+        label += QStringLiteral(", no sound server");
+    state.SetLabel(label.toStdString());
+}
+BENCHMARK(BM_AppLoad)->Args({1, 1})->Args({10, 1})->Args({1, 0})->Args({10, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// --- The stages on their own objects ----------------------------------------
+
+QAudioFormat formatOf(const QString& path)
+{
+    WavFile file(nullptr);
+    file.load(path);
+    return file.audioFormat();
+}
+
+QByteArray samplesOf(const QString& path)
+{
+    WavFile file(nullptr);
+    if (!file.load(path) || !file.seek(file.dataOffset()))
+        return {};
+    return file.readAll();
+}
+
+void loadTrack(int minutes)
+{
+    const QString path = recordings().path(minutes);
+    QByteArray bytes = samplesOf(path);
+    Track::instance()->setFormat(formatOf(path));
+    Track::instance()->setData(bytes);
+}
+
+QVector<double> computedLevels()
+{
+    Spectrogram worker;
+    QVector<double> result;
+    QObject::connect(&worker, &Spectrogram::dataReady, [&result](const QVector<double>& levels) { result = levels; });
+    worker.computeFFT();
+    return result;
+}
+
+template<class View>
+void show(View& view, QSize size)
+{
+    view.resize(size);
+    view.show();
+    settle(100);
+}
+
+// Reading the file and converting its samples into the record: the player
+// controls' load of the current item, with nothing connected to its signals.
+void BM_LoadStage_ReadConvert(benchmark::State& state)
+{
+    const int minutes = int(state.range(0));
+    prepareApplication();
+    SoundServer::instance().ensure();
+    QStringList paths{recordings().path(minutes)};
+    Track::instance()->setPaths(paths);
+    PlayerControls controls(nullptr);
+    controls.loadFiles();
+    controls.findChild<QMediaPlayer*>()->playlist()->setCurrentIndex(0);
+    settle(100);
+    for (auto _ : state)
+        controls.playlistPositionChanged(0);
+    state.counters["values"] = Track::instance()->getData().size();
+}
+BENCHMARK(BM_LoadStage_ReadConvert)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+// The two halves of that stage: the bytes from the file, then the conversion.
+void BM_LoadStage_ReadBytes(benchmark::State& state)
+{
+    const QString path = recordings().path(int(state.range(0)));
+    for (auto _ : state) {
+        QByteArray bytes = samplesOf(path);
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+BENCHMARK(BM_LoadStage_ReadBytes)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+void BM_LoadStage_Convert(benchmark::State& state)
+{
+    const QString path = recordings().path(int(state.range(0)));
+    QByteArray bytes = samplesOf(path);
+    Track::instance()->setFormat(formatOf(path));
+    for (auto _ : state)
+        Track::instance()->setData(bytes);
+}
+BENCHMARK(BM_LoadStage_Convert)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+void BM_LoadStage_Waveform(benchmark::State& state)
+{
+    loadTrack(int(state.range(0)));
+    AudioWidget audio;
+    show(audio, waveformSize);
+    for (auto _ : state) {
+        audio.updateGraph();
+        QCoreApplication::processEvents();
+    }
+    state.counters["points"] = audio.findChild<QCustomPlot*>()->graph(0)->dataCount();
+}
+BENCHMARK(BM_LoadStage_Waveform)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+// Sizing the map for a track of another length than the one before: the grid
+// is emptied (outside the measure) before each round.
+void BM_LoadStage_Sizing(benchmark::State& state)
+{
+    loadTrack(int(state.range(0)));
+    const QAudioFormat format = Track::instance()->getFormat();
+    QAudioFormat unusable = format;
+    unusable.setSampleRate(0);
+    SpectrogramWidget spectrogram;
+    show(spectrogram, spectrogramSize);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Track::instance()->setFormat(unusable);
+        spectrogram.setAxis();
+        Track::instance()->setFormat(format);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        spectrogram.setAxis();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_LoadStage_Sizing)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+void BM_LoadStage_ComputeFFT(benchmark::State& state)
+{
+    loadTrack(int(state.range(0)));
+    Spectrogram worker;
+    QVector<double> result;
+    QObject::connect(&worker, &Spectrogram::dataReady, [&result](const QVector<double>& levels) { result = levels; });
+    for (auto _ : state) {
+        worker.computeFFT();
+        result = QVector<double>();
+    }
+}
+BENCHMARK(BM_LoadStage_ComputeFFT)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+// plot(): the cells filled, the colour range fitted and the replot that ends
+// it, which recolours the whole map.
+// A spectrogram view shown at its size in the window, sized for the track of
+// the given length, with that track's levels computed once.
+struct SpectrogramScene
+{
+    explicit SpectrogramScene(int minutes)
+    {
+        loadTrack(minutes);
+        levels = computedLevels();
+        show(view, spectrogramSize);
+        view.setAxis();
+        plot = view.findChild<QCustomPlot*>();
+    }
+
+    QVector<double> levels;
+    SpectrogramWidget view;
+    QCustomPlot* plot = nullptr;
+};
+
+void BM_LoadStage_Fill(benchmark::State& state)
+{
+    SpectrogramScene scene(int(state.range(0)));
+    for (auto _ : state) {
+        scene.view.plot(scene.levels);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_LoadStage_Fill)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+// The replot after a fill on its own: one changed cell makes the map recolour
+// all of them, as it does after plot().
+void BM_LoadStage_FirstReplot(benchmark::State& state)
+{
+    SpectrogramScene scene(int(state.range(0)));
+    scene.view.plot(scene.levels);
+    QCPColorMapData* cells = colorMapOf(scene.plot)->data();
+    for (auto _ : state) {
+        cells->setCell(0, 0, cells->cell(0, 0));
+        scene.plot->replot();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_LoadStage_FirstReplot)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+// A replot of the spectrogram with nothing changed but the time range, as a
+// drag or a zoom step makes: no recolouring, only the map's image drawn.
+void BM_SpectrogramRangeReplot(benchmark::State& state)
+{
+    SpectrogramScene scene(int(state.range(0)));
+    scene.view.plot(scene.levels);
+    const QCPRange whole = scene.plot->xAxis->range();
+    bool shifted = false;
+    for (auto _ : state) {
+        shifted = !shifted;
+        scene.view.moveAxis(shifted ? QCPRange(whole.lower + 0.01, whole.upper + 0.01) : whole);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SpectrogramRangeReplot)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+
+// --- Peak memory --------------------------------------------------------------
+
+qint64 statusKiB(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void BM_AppPeakMemory(benchmark::State& state)
+{
+    prepareApplication();
+    const QString soundProblem = SoundServer::instance().ensure();
+    const QString dataDir = recordings().dataDir;
+    QHash<QString, double> figures;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--korimo_peak_memory_probe=%1").arg(dataDir)});
+        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+            state.SkipWithError("the memory probe process failed");
+            return;
+        }
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() == 2)
+                figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
+        }
+        state.SetIterationTime(figures.value("load_ms") / 1000.0);
+    }
+    for (auto it = figures.constBegin(); it != figures.constEnd(); ++it)
+        state.counters[it.key().toStdString()] = it.value();
+    state.SetLabel(figures.value("menu") != 0 ? "10 min" : "10 min, without the menu document");
+}
+BENCHMARK(BM_AppPeakMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// --- The GUI thread while playing ---------------------------------------------
+
+void BM_PlaybackLongestBlock(benchmark::State& state)
+{
+    prepareApplication();
+    const QString soundProblem = SoundServer::instance().ensure();
+    if (!soundProblem.isEmpty()) {
+        state.SkipWithError(soundProblem.toUtf8().constData());
+        return;
+    }
+    constexpr int minutes = 10;
+    constexpr int playMilliseconds = 10000;
+    Window window(recordings().dataDir);
+    LoadProbe probe(window);
+    if (!loadSpecies(window, probe, minutes)) {
+        state.SkipWithError("the ten-minute recording did not load");
+        return;
+    }
+
+    for (auto _ : state) {
+        int positions = 0;
+        QMetaObject::Connection counting =
+            QObject::connect(window.controls, &PlayerControls::newPosition, [&positions](double) { ++positions; });
+        window.controls->playClicked();
+        QElapsedTimer waiting;
+        waiting.start();
+        while (positions < 5 && waiting.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (positions < 5) {
+            QObject::disconnect(counting);
+            state.SkipWithError("the player reported no position within 20 s");
+            return;
+        }
+
+        positions = 0;
+        qint64 longest = 0;
+        qint64 over16 = 0;
+        qint64 firings = 0;
+        QElapsedTimer clock;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        qint64 last = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 at = clock.nsecsElapsed();
+            const qint64 gap = at - last;
+            last = at;
+            ++firings;
+            longest = std::max(longest, gap);
+            if (gap > 16000000)
+                ++over16;
+        });
+        clock.start();
+        tick.start();
+        while (clock.elapsed() < playMilliseconds)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        tick.stop();
+        QObject::disconnect(counting);
+        window.controls->reloadBuffer(false);
+        settle(200);
+
+        state.SetIterationTime(longest / 1e9);
+        state.counters["longest_block_ms"] = longest / 1e6;
+        state.counters["gaps_over_16ms"] = double(over16);
+        state.counters["probe_firings"] = double(firings);
+        state.counters["position_reports"] = double(positions);
+    }
+    state.SetLabel(window.menuLoaded() ? "10 min, 10 s played" : "10 min, 10 s played, without the menu document");
+}
+BENCHMARK(BM_PlaybackLongestBlock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int runPeakMemoryProbe(const QString& dataDir)
+{
+    prepareApplication();
+    const qint64 before = statusKiB("VmHWM");
+    QElapsedTimer clock;
+    double loadMs = 0;
+    qint64 points = 0, cells = 0, keySize = 0, valueSize = 0, samples = 0, resultValues = 0;
+    bool menu = false;
+    qint64 baseline = 0;
+    qint64 afterLoadRss = 0;
+    {
+        Window window(dataDir);
+        menu = window.menuLoaded();
+        baseline = statusKiB("VmRSS");
+        LoadProbe probe(window);
+        window.catalogue->sendPaths(speciesOfMinutes(10));
+        settle(50);
+        clock.start();
+        const LoadTimes times = probe.run(0);
+        if (!times.finished)
+            return 1;
+        loadMs = times.mapFilled;
+        settle(500);
+        afterLoadRss = statusKiB("VmRSS");
+        points = window.audioPlot->graph(0)->dataCount();
+        keySize = window.colorMap->data()->keySize();
+        valueSize = window.colorMap->data()->valueSize();
+        cells = keySize * valueSize;
+        const Track::Recording recording = Track::instance()->recording();
+        samples = recording.data.size();
+        const int step = int(recording.format.sampleRate() * 0.01);
+        resultValues = step > 0 ? qint64(samples / step) * binsPerFrame : 0;
+    }
+    const auto mib = [](double bytes) { return bytes / (1024.0 * 1024.0); };
+    const qint64 fileBytes = QFileInfo(dataDir + wavName(10)).size();
+    std::printf("peak_MiB %.1f\n", statusKiB("VmHWM") / 1024.0);
+    std::printf("rss_before_MiB %.1f\n", baseline / 1024.0);
+    std::printf("rss_loaded_MiB %.1f\n", afterLoadRss / 1024.0);
+    std::printf("hwm_at_start_MiB %.1f\n", before / 1024.0);
+    std::printf("bytes_read_MiB %.1f\n", mib(double(fileBytes - 44)));
+    std::printf("track_samples_MiB %.1f\n", mib(double(samples) * sizeof(double)));
+    std::printf("graph_points_MiB %.1f\n", mib(double(points) * sizeof(QCPGraphData)));
+    std::printf("map_cells_MiB %.1f\n", mib(double(cells) * sizeof(double)));
+    std::printf("map_image_MiB %.1f\n", mib(double(cells) * 4));
+    std::printf("worker_result_MiB %.1f\n", mib(double(resultValues) * sizeof(double)));
+    std::printf("load_ms %.1f\n", loadMs);
+    std::printf("menu %d\n", menu ? 1 : 0);
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,403 @@
+// Rapid choices while a recording plays, through the real main window: species
+// switched and the playlist moved on in bursts, faster than the worker computes,
+// so that computations queue on the worker thread and results for earlier
+// recordings arrive after later ones were loaded.
+#include "audiowidget.h"
+#include "jsoncaretaker.h"
+#include "mainwidget.h"
+#include "playercontrols.h"
+#include "spectrogram.h"
+#include "spectrogramwidget.h"
+#include "track.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWidget>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KORIMO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KORIMO_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+constexpr int binsPerFrame = 1024;
+
+// One recording of the fixture catalogue: its samples as written.
+struct Recording
+{
+    QString path;
+    int sampleRate = 0;
+    QVector<qint16> samples;
+};
+
+QVector<qint16> noiseAndTone(int frames, int sampleRate, quint32 seed)
+{
+    QVector<qint16> samples(frames);
+    quint32 state = seed;
+    const double frequency = 300.0 + 100.0 * (seed % 7);
+    for (int i = 0; i < frames; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double noise = double(qint32(state >> 16) - 32768) / 32768.0;
+        const double level = 0.4 * std::sin(2 * M_PI * frequency * i / sampleRate) + 0.1 * noise;
+        samples[i] = qint16(std::lround(level * 32767));
+    }
+    return samples;
+}
+
+bool writeWav(const Recording& recording)
+{
+    QFile file(recording.path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const quint32 dataBytes = quint32(recording.samples.size()) * 2;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(recording.sampleRate)
+        << quint32(recording.sampleRate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    for (qint16 sample : recording.samples)
+        out << sample;
+    return out.status() == QDataStream::Ok;
+}
+
+qint64 residentKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Resident memory once freed blocks have gone back to the system, so that
+// what remains is what is still held.
+qint64 settledResidentKiB()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    return residentKiB();
+}
+
+QCPColorMap* colorMapOf(QCustomPlot* plot)
+{
+    for (int i = 0; i < plot->plottableCount(); ++i) {
+        if (auto* map = qobject_cast<QCPColorMap*>(plot->plottable(i)))
+            return map;
+    }
+    return nullptr;
+}
+
+// Counts the loads the player controls announce and the worker results the
+// spectrogram view receives (its only queued calls), so that the test knows
+// how many computations are still on their way.
+class Traffic : public QObject
+{
+public:
+    Traffic(PlayerControls* controls, SpectrogramWidget* spectrogram)
+        : spectrogram(spectrogram)
+    {
+        connect(controls, &PlayerControls::newTrack, this, [this] {
+            ++announced;
+            maxOutstanding = std::max(maxOutstanding, announced - delivered);
+        });
+        spectrogram->installEventFilter(this);
+    }
+
+    ~Traffic() override { spectrogram->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == spectrogram && event->type() == QEvent::MetaCall) {
+            ++delivered;
+            if (announced - delivered > 0)
+                ++lateDeliveries;
+        }
+        return false;
+    }
+
+    int outstanding() const { return announced - delivered; }
+
+    // Lets the event loop run until every announced computation has come back.
+    bool drain(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (outstanding() > 0 && clock.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The replot that ends the last fill has run inside its delivery.
+        QCoreApplication::processEvents();
+        return outstanding() == 0;
+    }
+
+    SpectrogramWidget* spectrogram;
+    int announced = 0;
+    int delivered = 0;
+    int maxOutstanding = 0;
+    // Results that arrived while a later load had been announced already.
+    int lateDeliveries = 0;
+};
+
+} // namespace
+
+class TestStress : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void rapidChoicesWhilePlaying();
+
+private:
+    // Runs `count` random choices in bursts of one to five, with a short turn
+    // of the event loop between bursts; ends on nothing in particular.
+    void storm(int count, quint32 seed);
+
+    QTemporaryDir root;
+    QString dataDir;
+    // Species name -> its recordings, in playlist order.
+    QMap<QString, QVector<Recording>> catalogue;
+    std::unique_ptr<MainWidget> window;
+    JsonCaretaker* jsonCaretaker = nullptr;
+    PlayerControls* controls = nullptr;
+    QMediaPlaylist* playlist = nullptr;
+    AudioWidget* audio = nullptr;
+    SpectrogramWidget* spectrogram = nullptr;
+    std::unique_ptr<Traffic> traffic;
+    // The file of the last recording the player controls loaded.
+    QString lastLoaded;
+};
+
+void TestStress::initTestCase()
+{
+    QQuickStyle::setStyle("Imagine");
+    QIcon::setThemeName("korimo");
+    QVERIFY(root.isValid());
+    dataDir = root.path() + "/data";
+    QVERIFY(QDir().mkpath(dataDir + "/sons"));
+    QVERIFY(QDir().mkpath(dataDir + "/images"));
+
+    // Short recordings of different lengths and rates, so that the map changes
+    // size from one to the next and a late result may be shorter or longer than
+    // the map it is drawn into; small enough for the sanitizer builds.
+    const QStringList species{"Chouette hulotte", "Grenouille verte", "Loup gris", "Merle noir"};
+    const int rates[] = {44100, 22050, 16000};
+    QJsonObject family;
+    quint32 seed = 1;
+    for (int s = 0; s < species.size(); ++s) {
+        QVector<Recording> recordings;
+        QJsonArray sounds;
+        for (int k = 0; k < 3; ++k, ++seed) {
+            Recording recording;
+            recording.sampleRate = rates[(s + k) % 3];
+            const double seconds = 0.4 + 0.3 * ((s * 3 + k) % 4);
+            const QString relative = QStringLiteral("/sons/mono-%1hz-16bit-%2-%3.wav")
+                                         .arg(recording.sampleRate).arg(s).arg(k);
+            recording.path = dataDir + relative;
+            recording.samples = noiseAndTone(int(seconds * recording.sampleRate), recording.sampleRate, seed);
+            QVERIFY(writeWav(recording));
+            recordings.append(recording);
+            sounds.append(relative);
+        }
+        const QString image = QStringLiteral("/images/%1.png").arg(s);
+        QImage picture(32, 24, QImage::Format_RGB32);
+        picture.fill(QColor(40 * s, 120, 60));
+        QVERIFY(picture.save(dataDir + image, "PNG"));
+        QJsonObject entry;
+        entry.insert("image", image);
+        entry.insert("sons", sounds);
+        entry.insert("credits", "Enregistrement de test");
+        entry.insert("description", "Bruit et son pur.");
+        family.insert(species[s], entry);
+        catalogue.insert(species[s], recordings);
+    }
+    QFile json(dataDir + "/korimo_data.json");
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(QJsonObject{{"Animaux", family}}).toJson());
+    json.close();
+
+    window = std::make_unique<MainWidget>(dataDir);
+    window->resize(1000, 640);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    auto* view = window->findChild<QQuickWidget*>();
+    QVERIFY(view);
+    QCOMPARE(view->status(), QQuickWidget::Ready);
+    jsonCaretaker = qobject_cast<JsonCaretaker*>(view->rootContext()->contextProperty("jsoncare").value<QObject*>());
+    controls = window->findChild<PlayerControls*>();
+    audio = window->findChild<AudioWidget*>();
+    spectrogram = window->findChild<SpectrogramWidget*>();
+    QVERIFY(jsonCaretaker && controls && audio && spectrogram);
+    auto* player = controls->findChild<QMediaPlayer*>();
+    QVERIFY(player);
+    playlist = player->playlist();
+    QVERIFY(playlist);
+
+    traffic = std::make_unique<Traffic>(controls, spectrogram);
+    connect(controls, &PlayerControls::newTrack, this, [this] {
+        // The item's URL may be a local-file URL or the plain path.
+        const QUrl url = playlist->currentMedia().request().url();
+        lastLoaded = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    });
+}
+
+void TestStress::cleanupTestCase()
+{
+    traffic.reset();
+    window.reset();
+}
+
+void TestStress::storm(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const QStringList names = catalogue.keys();
+    int done = 0;
+    while (done < count) {
+        const int burst = 1 + int(random.bounded(5));
+        for (int b = 0; b < burst && done < count; ++b, ++done) {
+            switch (random.bounded(6)) {
+            case 0:
+                // A new species: the playlist is rebuilt and the player
+                // stops; play makes its first recording current.
+                jsonCaretaker->sendPaths(names[int(random.bounded(names.size()))]);
+                controls->playClicked();
+                break;
+            case 1:
+            case 2:
+                controls->next();
+                break;
+            case 3:
+            case 4:
+                controls->previous();
+                break;
+            case 5:
+                // Past either end of the playlist there is no current item;
+                // play starts it again from the first one.
+                controls->playClicked();
+                break;
+            }
+        }
+        QTest::qWait(int(random.bounded(4)));
+    }
+}
+
+void TestStress::rapidChoicesWhilePlaying()
+{
+    const QString first = catalogue.firstKey();
+    jsonCaretaker->sendPaths(first);
+    controls->playClicked();
+    QVERIFY(traffic->drain(30000));
+    QCOMPARE(traffic->announced, 1);
+    QTest::qWait(100);
+    const qint64 afterFirstLoad = settledResidentKiB();
+
+    storm(400, 20240611u);
+
+    // The last choice: a known recording of another species, the second of
+    // its playlist, reached while results for earlier ones are still queued.
+    const QString lastSpecies = catalogue.keys().at(2);
+    // The rebuilt playlist has no current item: two steps on make its second
+    // recording current, whatever the player's state.
+    jsonCaretaker->sendPaths(lastSpecies);
+    controls->next();
+    controls->next();
+    const Recording& expected = catalogue.value(lastSpecies).at(1);
+
+    QVERIFY2(traffic->drain(60000), "computations were still on their way after a minute");
+    QVERIFY2(traffic->maxOutstanding >= 2, "no computation was ever queued behind another");
+    qInfo("%d loads, %d results late for a later load, at most %d computations on their way",
+          traffic->announced, traffic->lateDeliveries, traffic->maxOutstanding);
+
+    // The record, the waveform and the map show the last recording chosen.
+    QCOMPARE(lastLoaded, expected.path);
+    const Track::Recording shown = Track::instance()->recording();
+    QCOMPARE(shown.format.sampleRate(), expected.sampleRate);
+    QCOMPARE(shown.data.size(), expected.samples.size() + 1);
+    for (int i = 0; i < expected.samples.size(); ++i) {
+        if (shown.data[i + 1] != expected.samples[i] / 32768.0)
+            QFAIL(qPrintable(QStringLiteral("record value %1 is not the file's").arg(i + 1)));
+    }
+
+    QCustomPlot* audioPlot = audio->findChild<QCustomPlot*>();
+    QSharedPointer<QCPGraphDataContainer> points = audioPlot->graph(0)->data();
+    QCOMPARE(points->size(), shown.data.size());
+    const double step = 1.0 / expected.sampleRate;
+    for (int i = 0; i < points->size(); ++i) {
+        const QCPGraphData& point = *(points->constBegin() + i);
+        if (point.key != i * step || point.value != shown.data[i])
+            QFAIL(qPrintable(QStringLiteral("waveform point %1 is not the recording's").arg(i)));
+    }
+
+    // The levels of a spectrogram computed here, directly, for the same record.
+    Spectrogram reference;
+    QVector<double> levels;
+    connect(&reference, &Spectrogram::dataReady, this, [&levels](const QVector<double>& result) { levels = result; });
+    reference.computeFFT();
+    QCPColorMapData* cells = colorMapOf(spectrogram->findChild<QCustomPlot*>())->data();
+    const int frames = int(std::trunc(shown.data.size() / (expected.sampleRate * 0.01) - 1.0));
+    QCOMPARE(cells->keySize(), frames);
+    QCOMPARE(cells->valueSize(), binsPerFrame);
+    QVERIFY(levels.size() >= frames * binsPerFrame);
+    for (int frame = 0; frame < frames; ++frame) {
+        for (int bin = 0; bin < binsPerFrame; ++bin) {
+            const double want = levels[frame * binsPerFrame + bin];
+            const double got = cells->cell(frame, bin);
+            if (!(got == want || std::abs(got - want) <= 1e-9 * std::max(1.0, std::abs(want))))
+                QFAIL(qPrintable(QStringLiteral("map cell (%1, %2) is %3, the recording's level is %4")
+                                     .arg(frame).arg(bin).arg(got).arg(want)));
+        }
+    }
+
+    // Every track's memory went with it: after the queue has drained, the
+    // window holds about what it held after its first load.
+    controls->reloadBuffer(false);
+    QTest::qWait(200);
+    const qint64 atEnd = settledResidentKiB();
+    qInfo("resident memory: %lld KiB after the first load, %lld KiB after the run", afterFirstLoad, atEnd);
+#ifndef KORIMO_SANITIZED
+    // Allowance for caches that fill once (fonts, the menu's images, the media
+    // framework's pipelines); a leak of one recording's points or cells per
+    // load would be hundreds of MiB over these loads.
+    constexpr qint64 marginKiB = 40 * 1024;
+    QVERIFY2(atEnd - afterFirstLoad < marginKiB,
+             qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(atEnd - afterFirstLoad)));
+#endif
+}
+
+QTEST_MAIN(TestStress)
+#include "tst_stress.moc"
