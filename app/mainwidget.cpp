@@ -1,6 +1,7 @@
 #include "mainwidget.h"
 
 #include "audiowidget.h"
+#include "menuview.h"
 #include "playercontrols.h"
 #include "spectrogramwidget.h"
 #include "track.h"
@@ -41,7 +42,7 @@ MainWidget::MainWidget(QString dataDir)
     // The swap makes and breaks this connection by the same signatures.
     connect(spectrogramWidget, SIGNAL(axisChange(QCPRange)), audioWidget, SLOT(moveAxis(QCPRange)));
 
-    auto* view = new QQuickWidget();
+    auto* view = new MenuView();
     view->setClearColor(QColor("#dfe4ea"));
     QQmlContext* context = view->rootContext();
     context->setContextProperty("jsoncare", &jsonCaretaker);

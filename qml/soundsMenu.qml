@@ -14,6 +14,24 @@ Item {
     width: Screen.width / 2
     height: Screen.height / 2
 
+    // The narrowest width at which no column is squeezed below its content. The
+    // row gives the left and middle columns the width left over by the panel in
+    // proportion to their preferred widths (30 to 50), so the view must be wide
+    // enough for both shares to hold what they show: the family buttons, and the
+    // transport or time row. The view that holds the document keeps at least this
+    // width.
+    readonly property real minimumWidth: {
+        var left = rowbutton.implicitWidth
+        var middle = Math.max(transportRow.implicitWidth,
+                              timeSlider.Layout.minimumWidth + timeRow.spacing + timelabel.implicitWidth)
+        var shared = leftColumn.Layout.preferredWidth + middleColumn.Layout.preferredWidth
+        var columns = shared + Math.max(0,
+                                        (left - leftColumn.Layout.preferredWidth) * shared / leftColumn.Layout.preferredWidth,
+                                        (middle - middleColumn.Layout.preferredWidth) * shared / middleColumn.Layout.preferredWidth)
+        var panel = control.visible ? rowE.spacing + control.implicitWidth : 0
+        return 2 * rowE.anchors.margins + rowE.spacing + columns + panel
+    }
+
     // The labels' sizes derive from the application font's pixel size. A font
     // sized in points may have none (-1); it is then taken as the point size
     // converted at the screen's logical resolution, as Qt converts it for
@@ -79,6 +97,7 @@ Item {
         spacing: 10
 
         ColumnLayout {
+            id: leftColumn
             spacing: 16
             Layout.preferredWidth: 30
 
@@ -103,6 +122,7 @@ Item {
                     Button {
                         objectName: "familyButton"
                         Layout.fillWidth: true
+                        Layout.minimumWidth: implicitWidth
                         text: modelData
                         checkable: true
 
@@ -170,6 +190,7 @@ Item {
         }
 
         ColumnLayout {
+            id: middleColumn
             spacing: 26
             Layout.preferredWidth: 50
             Layout.alignment: Qt.AlignHCenter
@@ -211,6 +232,7 @@ Item {
             }
 
             RowLayout {
+                id: timeRow
                 spacing: 8
                 Layout.alignment: Qt.AlignHCenter
 
@@ -219,6 +241,8 @@ Item {
                     objectName: "timeSlider"
                     from: 0
                     stepSize: 0.1
+                    // Narrow windows shorten the slider rather than push the time text aside.
+                    Layout.minimumWidth: 100
 
                     onMoved: playercontrols.seek(timeSlider.value)
 
@@ -232,6 +256,7 @@ Item {
                 Label {
                     id: timelabel
                     objectName: "timelabel"
+                    Layout.minimumWidth: implicitWidth
                     text: "00/00"
 
                     Connections {
@@ -242,12 +267,14 @@ Item {
             }
 
             RowLayout {
+                id: transportRow
                 spacing: 8
                 Layout.alignment: Qt.AlignHCenter
 
                 RoundButton {
                     id: prevButton
                     objectName: "prevButton"
+                    Layout.minimumWidth: implicitWidth
                     icon.name: "previous"
                     icon.width: 32
                     icon.height: 32
@@ -264,6 +291,7 @@ Item {
                 RoundButton {
                     id: stopButton
                     objectName: "stopButton"
+                    Layout.minimumWidth: implicitWidth
                     icon.name: "stop"
                     icon.width: 32
                     icon.height: 32
@@ -274,6 +302,7 @@ Item {
                 RoundButton {
                     id: playButton
                     objectName: "playButton"
+                    Layout.minimumWidth: implicitWidth
                     property bool playing: true
                     icon.name: playing ? "play" : "pause"
                     icon.width: 32
@@ -290,6 +319,7 @@ Item {
                 RoundButton {
                     id: nextButton
                     objectName: "nextButton"
+                    Layout.minimumWidth: implicitWidth
                     icon.name: "next"
                     icon.width: 32
                     icon.height: 32

@@ -56,6 +56,18 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// Items of the document by objectName, through the visual tree (delegates made by
+// a Repeater are not QObject children of the item that shows them).
+QList<QQuickItem*> itemsNamed(QQuickItem* item, const QString& name)
+{
+    QList<QQuickItem*> found;
+    if (item->objectName() == name)
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        found += itemsNamed(child, name);
+    return found;
+}
+
 } // namespace
 
 namespace QTest {
@@ -83,6 +95,7 @@ private slots:
     void swapSetsTheWaveformZoomMode();
     void followerTakesTheLeadersRange();
     void closingWhileAComputationRuns();
+    void menuKeepsRoomForItsColumns();
 
 private:
     QTemporaryDir dir;
@@ -253,6 +266,39 @@ void TestMainWidget::closingWhileAComputationRuns()
 
     // A fresh record can be made; the old worker and its thread are gone.
     QVERIFY(Track::instance()->getData().isEmpty());
+}
+
+// On a small screen the open configuration panel must not squeeze the family
+// buttons or the transport row below their content: the view claims the width
+// its document needs, and the plots give way.
+void TestMainWidget::menuKeepsRoomForItsColumns()
+{
+    MainWidget window(dataDir);
+    window.resize(1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* view = window.findChild<QQuickWidget*>();
+    QQuickItem* root = view->rootObject();
+    QObject* panel = root->findChild<QObject*>("control");
+    QVERIFY(panel);
+
+    for (bool panelShown : {false, true}) {
+        panel->setProperty("visible", panelShown);
+        const int needed = qCeil(root->property("minimumWidth").toReal());
+        QTRY_COMPARE(view->minimumSizeHint().width(), needed);
+        QTRY_VERIFY(view->width() >= needed);
+        QTRY_COMPARE(root->width(), qreal(view->width()));
+        const QList<QQuickItem*> buttons = itemsNamed(root, "familyButton");
+        QCOMPARE(buttons.size(), 2);
+        for (QQuickItem* button : buttons)
+            QVERIFY2(button->width() >= button->implicitWidth(), qPrintable(QString::number(button->width())));
+        for (const char* name : {"prevButton", "stopButton", "playButton", "nextButton"}) {
+            QQuickItem* button = itemsNamed(root, name).value(0);
+            QVERIFY(button);
+            QVERIFY(button->width() >= button->implicitWidth());
+        }
+        QVERIFY(window.findChild<AudioWidget*>()->width() > 0);
+    }
 }
 
 QTEST_MAIN(TestMainWidget)

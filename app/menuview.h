@@ -1,0 +1,26 @@
+#ifndef KORIMO_MENUVIEW_H
+#define KORIMO_MENUVIEW_H
+
+// The QML view that shows the menu document. It asks the window's layout for at
+// least the width the document says its columns need (its root's minimumWidth),
+// so that opening the configuration panel on a small screen neither squeezes the
+// other columns nor clips the panel. Owned by the main window; GUI thread only.
+
+#include <QQuickWidget>
+#include <QSize>
+
+class MenuView : public QQuickWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MenuView(QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+
+private slots:
+    void followRootObject();
+    void contentWidthChanged();
+};
+
+#endif
