@@ -1,0 +1,819 @@
+// The korimo program as a person meets it: the built binary on a private X
+// server, a catalogue written for the occasion, real pointer clicks, and what
+// the screen then shows. The steps build on one another (one program run from
+// the first step to the close), so a step that fails makes the later ones skip.
+
+#include "screenanalysis.h"
+#include "xsession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const QSize screenSize(1280, 800);
+
+// Colours the program draws with.
+const QColor waveformColour(0x66, 0xde, 0xff);
+const QColor backgroundColour(0xdf, 0xe4, 0xea);
+const QColor buttonColour(170, 178, 189);         // a button at rest
+const QColor checkedButtonColour(101, 109, 120);  // a checked button
+const QColor white(255, 255, 255);
+
+// Where the pointer rests between clicks: the window's bottom right margin,
+// away from every control, so that no button is drawn in its hover colour.
+const QPoint parking(screenSize.width() - 2, screenSize.height() - 2);
+
+// Colours of the catalogue's pictures, chosen to occur nowhere else on screen.
+const QColor rainetteColour(0xe0, 0x20, 0x9a);
+const QColor merleColour(0x30, 0xb0, 0x20);
+
+const int sampleRate = 22050;
+
+// The three cells of the window's grid, as they stand before the configuration
+// panel opens (the menu may then take more room).
+const QRect topRow(0, 0, screenSize.width(), screenSize.height() / 2);
+const QRect menuArea(0, 0, screenSize.width() / 2, screenSize.height() / 2);
+const QRect leftColumn(0, 0, screenSize.width() / 5, screenSize.height() / 2);
+const QRect pictureArea(screenSize.width() / 5 + 4, 0, screenSize.width() / 2 - screenSize.width() / 5 - 4, 240);
+const QRect topRightArea(screenSize.width() / 2 + 8, 0, screenSize.width() / 2 - 8, screenSize.height() / 2);
+const QRect bottomArea(0, screenSize.height() / 2 + 12, screenSize.width(), screenSize.height() / 2 - 12);
+
+QByteArray wavBytes(const QVector<qint16>& samples)
+{
+    const auto le32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    const auto le16 = [](quint16 value) {
+        QByteArray bytes(2, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    QByteArray data(samples.size() * 2, '\0');
+    for (int i = 0; i < samples.size(); ++i)
+        qToLittleEndian(samples[i], data.data() + 2 * i);
+    const QByteArray format = le16(1) + le16(1) + le32(sampleRate) + le32(sampleRate * 2) + le16(2) + le16(16);
+    const QByteArray body = "WAVE" + QByteArray("fmt ") + le32(quint32(format.size())) + format + "data"
+                            + le32(quint32(data.size())) + data;
+    return "RIFF" + le32(quint32(body.size())) + body;
+}
+
+// A rising sweep from f0 to f1 whose amplitude grows from a0 to a1, so that
+// both the spectrogram (a line that climbs) and the waveform (a band that
+// widens) show which way time and level run.
+QVector<qint16> sweep(double seconds, double f0, double f1, double a0, double a1)
+{
+    const int frames = int(seconds * sampleRate);
+    QVector<qint16> samples(frames);
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / sampleRate;
+        const double phase = 2.0 * M_PI * (f0 * t + (f1 - f0) * t * t / (2.0 * seconds));
+        const double amplitude = a0 + (a1 - a0) * t / seconds;
+        samples[i] = qint16(std::lround(32767.0 * amplitude * std::sin(phase)));
+    }
+    return samples;
+}
+
+QVector<qint16> tone(double seconds, double frequency, double amplitude)
+{
+    return sweep(seconds, frequency, frequency, amplitude, amplitude);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool writePicture(const QString& path, const QSize& size, const QColor& colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture.save(path, "PNG");
+}
+
+// The line qDebug() writes for a QString: the text in double quotes.
+QByteArray debugLine(const QString& text)
+{
+    return "\"" + text.toUtf8() + "\"\n";
+}
+
+// The menu's controls below the picture, as found on a screenshot.
+struct Controls
+{
+    QPoint stop;
+    QPoint play;
+    QPoint configuration;
+    screen::Span timeRow;  // the rows of the time text
+    QRect middleColumn;
+};
+
+} // namespace
+
+class TestAcceptance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void startsOnTheFirstFamily();
+    void familyAndSpeciesChoice();
+    void playbackMovesTimeAndCursors();
+    void gradientChoiceRecoloursTheSpectrogram();
+    void swappingMovesThePlots();
+    void closingEndsTheProgramCleanly();
+    void startsWithAnEmptyMenuWithoutData();
+
+private:
+    // Takes screenshots until `accept` holds for one of them or `timeoutMs`
+    // passes; returns the last one (saved as `name`). `accepted` tells which.
+    QImage waitForScreen(const QString& name, const std::function<bool(const QImage&)>& accept, bool* accepted,
+                         int timeoutMs = 30000);
+    QImage shot(const QString& name);
+    void saveShot(const QImage& image, const QString& name);
+    bool click(const QPoint& position);
+
+    bool startProgram(const QString& workingDirectory);
+    // Asks the program's window to close as a window manager would and waits
+    // for the program to end; false (and a QFAIL message) when it does not.
+    bool closeProgram();
+    QByteArray programOutput();
+    void stopProgram();
+
+    // Finds the transport buttons, "Configuration" and the time row in the
+    // middle column while the configuration panel is closed.
+    bool locateControls(const QImage& image, Controls* controls, QString* why) const;
+    // The right edge of the rightmost button of the menu.
+    int buttonsRightEdge(const QImage& image) const;
+    // The time text as drawn on `image`.
+    QImage timeText(const QImage& image, const Controls& controls) const;
+
+    // The entries of the species list, as the rows of their text.
+    QVector<screen::Span> speciesEntries(const QImage& image) const;
+    QRect listFrame(const QImage& image) const;
+
+    QTemporaryDir scratch;
+    XSession x;
+    QString catalogueRoot;
+    QString emptyRoot;
+    QString runtimeDir;
+    QString shotsDir;
+    QString extraShotsDir;
+    QProcess program;
+    QByteArray output;
+    int shotNumber = 0;
+    bool earlierStepFailed = false;
+
+    // What the steps learn about the screen, for the steps after them.
+    QRect mapProbe;            // inside the spectrogram's colour map, in the bottom row
+    int panelColumn = -1;      // an x inside every control of the configuration panel
+    QVector<screen::Span> panelControls;
+    double greyMapBrightness = 0.0;
+    int sweepRowLate = -1;
+};
+
+void TestAcceptance::initTestCase()
+{
+    QVERIFY2(scratch.isValid(), qPrintable(scratch.errorString()));
+    // Kept when something fails, so that the screenshots can be looked at.
+    scratch.setAutoRemove(false);
+    shotsDir = scratch.filePath(QStringLiteral("screenshots"));
+    QVERIFY(QDir().mkpath(shotsDir));
+    extraShotsDir = qEnvironmentVariable("KORIMO_ACCEPTANCE_SHOTS");
+    if (!extraShotsDir.isEmpty())
+        QVERIFY2(QDir().mkpath(extraShotsDir), qPrintable(extraShotsDir));
+
+    QVERIFY2(QFileInfo(QStringLiteral(KORIMO_PROGRAM)).isExecutable(), KORIMO_PROGRAM);
+    QVERIFY2(QFileInfo(QStringLiteral(KORIMO_X11_WINDOW)).isExecutable(), KORIMO_X11_WINDOW);
+    for (const char* tool : {"Xvfb", "xdotool", "import", "xdpyinfo"})
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
+                 qPrintable(QStringLiteral("%1 is not installed (tools/setup.sh installs it)").arg(tool)));
+    QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"),
+             "PULSE_SERVER is not set: run this test through ctest, which starts the pulseaudio fixture");
+
+    // The program's private runtime directory; Qt insists on mode 0700.
+    runtimeDir = scratch.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtimeDir));
+    QVERIFY(QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ExeOwner));
+
+    // Two families, given here in the reverse of their sorted order, so that
+    // "Amphibiens" must come first on screen and be the one chosen at start.
+    catalogueRoot = scratch.filePath(QStringLiteral("catalogue"));
+    const QString data = catalogueRoot + QStringLiteral("/data");
+    QVERIFY(writeFile(data + "/sons/rainette-sweep.wav", wavBytes(sweep(8.0, 300.0, 7000.0, 0.1, 0.6))));
+    QVERIFY(writeFile(data + "/sons/rainette-tone.wav", wavBytes(tone(3.0, 2000.0, 0.3))));
+    QVERIFY(writeFile(data + "/sons/crapaud-tone.wav", wavBytes(tone(3.0, 500.0, 0.4))));
+    QVERIFY(writeFile(data + "/sons/merle-tone.wav", wavBytes(tone(3.0, 4000.0, 0.5))));
+    // A landscape and a portrait picture: PreserveAspectFit must keep each shape.
+    QVERIFY(writePicture(data + "/images/rainette.png", QSize(200, 150), rainetteColour));
+    QVERIFY(writePicture(data + "/images/merle.png", QSize(120, 160), merleColour));
+    QVERIFY(writePicture(data + "/images/crapaud.png", QSize(150, 150), QColor(0x80, 0x60, 0x30)));
+    QJsonObject rainette{{"image", "/images/rainette.png"},
+                         {"sons", QJsonArray{"/sons/rainette-sweep.wav", "/sons/rainette-tone.wav"}},
+                         {"credits", "Enregistrement d'essai"},
+                         {"description", "Une rainette qui chante en glissando."}};
+    QJsonObject crapaud{{"image", "/images/crapaud.png"},
+                        {"sons", QJsonArray{"/sons/crapaud-tone.wav"}},
+                        {"credits", "Enregistrement d'essai"},
+                        {"description", "Un crapaud."}};
+    QJsonObject merle{{"image", "/images/merle.png"},
+                      {"sons", QJsonArray{"/sons/merle-tone.wav"}},
+                      {"credits", "Enregistrement d'essai"},
+                      {"description", "Un merle."}};
+    QJsonObject catalogue{{"Oiseaux", QJsonObject{{"Merle noir", merle}}},
+                          {"Amphibiens", QJsonObject{{"Crapaud commun", crapaud}, {"Rainette verte", rainette}}}};
+    QVERIFY(writeFile(data + "/korimo_data.json", QJsonDocument(catalogue).toJson()));
+
+    emptyRoot = scratch.filePath(QStringLiteral("empty"));
+    QVERIFY(QDir().mkpath(emptyRoot));
+
+    QString error;
+    QVERIFY2(x.start(screenSize, &error), qPrintable(error));
+    qInfo("X server on %s; screenshots in %s", qPrintable(x.displayName()), qPrintable(shotsDir));
+}
+
+void TestAcceptance::init()
+{
+    const QByteArray name = QTest::currentTestFunction();
+    // The last step stands on its own.
+    if (earlierStepFailed && name != "startsWithAnEmptyMenuWithoutData")
+        QSKIP("an earlier step failed");
+}
+
+void TestAcceptance::cleanup()
+{
+    if (QTest::currentTestFailed()) {
+        earlierStepFailed = true;
+        shot(QStringLiteral("failure-%1").arg(QString::fromLatin1(QTest::currentTestFunction())));
+    }
+}
+
+void TestAcceptance::cleanupTestCase()
+{
+    stopProgram();
+    x.stop();
+    if (!earlierStepFailed && !QTest::currentTestFailed())
+        scratch.setAutoRemove(true);
+    else
+        qInfo("kept for inspection: %s", qPrintable(scratch.path()));
+}
+
+// --- the steps -------------------------------------------------------------
+
+void TestAcceptance::startsOnTheFirstFamily()
+{
+    QVERIFY(startProgram(catalogueRoot));
+
+    // The menu is up once both family buttons are drawn, the first checked.
+    bool drawn = false;
+    const QRect buttonRow(leftColumn.left(), 0, leftColumn.width(), 65);
+    const QImage image = waitForScreen(
+        QStringLiteral("start"),
+        [&](const QImage& image) {
+            return screen::countNear(image, buttonRow, checkedButtonColour, 3) > 500
+                   && screen::countNear(image, buttonRow, buttonColour, 3) > 500;
+        },
+        &drawn);
+    QVERIFY2(drawn, "the family buttons did not appear");
+
+    // The window covers the whole screen: no corner shows the bare root window.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(screenSize.width() - 1, 0), QPoint(0, screenSize.height() - 1),
+                                QPoint(screenSize.width() - 1, screenSize.height() - 1)})
+        QVERIFY2(qGray(image.pixel(corner)) > 100, qPrintable(QStringLiteral("corner %1,%2 is not the window's")
+                                                                  .arg(corner.x())
+                                                                  .arg(corner.y())));
+
+    // Two buttons side by side; the checked one is "Amphibiens", the first in
+    // sorted order, on the left.
+    const QRect checked = screen::boundsOfNear(image, buttonRow, checkedButtonColour, 3);
+    const QRect unchecked = screen::boundsOfNear(image, buttonRow, buttonColour, 3);
+    QVERIFY2(checked.right() < unchecked.left(), "the checked family button is not the first one");
+    QVERIFY(qAbs(checked.center().y() - unchecked.center().y()) <= 2);
+    QVERIFY(checked.width() > 40 && unchecked.width() > 40);
+
+    // Its two species are listed.
+    QCOMPARE(speciesEntries(image).size(), 2);
+
+    // Nothing is chosen yet: no picture, an empty waveform, a flat spectrogram.
+    QCOMPARE(screen::countNear(image, pictureArea, rainetteColour, 12), 0);
+    QCOMPARE(screen::countNear(image, topRightArea, waveformColour, 10), 0);
+    double share = 0.0;
+    const QRgb flat = screen::dominantColour(image, bottomArea, &share);
+    QVERIFY2(share > 0.5, "the empty spectrogram is not one flat area");
+    const QRect map = screen::boundsOfNear(image, bottomArea, QColor(flat), 0);
+    QVERIFY(map.width() > 600 && map.height() > 150);
+    // The map shrinks once a recording is shown, as the tick labels of the
+    // frequency axis and of the colour scale get wider.
+    mapProbe = map.adjusted(60, 8, -60, -8);
+}
+
+void TestAcceptance::familyAndSpeciesChoice()
+{
+    // "Oiseaux": its one species replaces the list.
+    QImage image = shot(QStringLiteral("before-family"));
+    const QRect unchecked = screen::boundsOfNear(image, QRect(0, 0, leftColumn.width(), 65), buttonColour, 3);
+    QVERIFY(click(unchecked.center()));
+    bool switched = false;
+    image = waitForScreen(
+        QStringLiteral("family-oiseaux"), [&](const QImage& image) { return speciesEntries(image).size() == 1; },
+        &switched);
+    QVERIFY2(switched, "the second family's species list did not appear");
+
+    // Its species shows its picture, portrait as it was drawn.
+    QVERIFY(click(QPoint(listFrame(image).left() + 50, speciesEntries(image).first().middle())));
+    bool shown = false;
+    image = waitForScreen(
+        QStringLiteral("species-merle"),
+        [&](const QImage& image) { return screen::countNear(image, pictureArea, merleColour, 12) > 2000; }, &shown);
+    QVERIFY2(shown, "the picture of \"Merle noir\" did not appear");
+    QRect picture = screen::boundsOfNear(image, pictureArea, merleColour, 12);
+    QVERIFY2(qAbs(double(picture.width()) / picture.height() - 120.0 / 160.0) < 0.05,
+             qPrintable(QStringLiteral("the picture is shown %1 × %2").arg(picture.width()).arg(picture.height())));
+
+    // Back to "Amphibiens" and its first entry, "Rainette verte" (the list runs
+    // in descending name order).
+    const QRect first = screen::boundsOfNear(image, QRect(0, 0, leftColumn.width(), 65), buttonColour, 3);
+    QVERIFY(click(first.center()));
+    image = waitForScreen(
+        QStringLiteral("family-amphibiens"), [&](const QImage& image) { return speciesEntries(image).size() == 2; },
+        &switched);
+    QVERIFY2(switched, "the first family's species list did not come back");
+    // Choosing a family leaves the last species' picture in place.
+    QVERIFY(screen::countNear(image, pictureArea, merleColour, 12) > 2000);
+
+    QVERIFY(click(QPoint(listFrame(image).left() + 50, speciesEntries(image).first().middle())));
+    image = waitForScreen(
+        QStringLiteral("species-rainette"),
+        [&](const QImage& image) {
+            return screen::countNear(image, pictureArea, rainetteColour, 12) > 2000
+                   && screen::countNear(image, pictureArea, merleColour, 12) == 0;
+        },
+        &shown);
+    QVERIFY2(shown, "the picture of \"Rainette verte\" did not replace the previous one");
+    picture = screen::boundsOfNear(image, pictureArea, rainetteColour, 12);
+    QVERIFY2(qAbs(double(picture.width()) / picture.height() - 200.0 / 150.0) < 0.05,
+             qPrintable(QStringLiteral("the picture is shown %1 × %2").arg(picture.width()).arg(picture.height())));
+}
+
+void TestAcceptance::playbackMovesTimeAndCursors()
+{
+    const QImage before = shot(QStringLiteral("before-play"));
+    Controls controls;
+    QString why;
+    QVERIFY2(locateControls(before, &controls, &why), qPrintable(why));
+    const QImage timeBefore = timeText(before, controls);
+    QVERIFY2(timeBefore.width() > 10, "no time text is shown");
+    QVERIFY(click(controls.play));
+
+    // Playing: the waveform is drawn, its black cursor stands in it, the time
+    // text has changed and the spectrogram (Polar) shows its white cursor.
+    // The cursors are drawn antialiased: a line between two pixel columns
+    // covers at least half of one of them, so each test asks for half the
+    // line's colour. The waveform's own colours and the grid are all lighter
+    // than a half-black pixel, and no Polar colour has all three channels as
+    // high as a half-white one.
+    const auto blackColumns = [](const QImage& image, const QRect& graph) {
+        return screen::columnsWithVerticalRun(image, graph, 120, [](QRgb pixel) {
+            return qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel))) <= 140;
+        });
+    };
+    const auto whiteColumns = [this](const QImage& image) {
+        return screen::columnsWithVerticalRun(image, mapProbe, mapProbe.height() * 8 / 10, [](QRgb pixel) {
+            return qMin(qRed(pixel), qMin(qGreen(pixel), qBlue(pixel))) >= 110;
+        });
+    };
+    // The waveform's extent, once it is drawn.
+    QRect graph;
+    bool playing = false;
+    QImage first = waitForScreen(
+        QStringLiteral("playing"),
+        [&](const QImage& image) {
+            graph = screen::boundsOfNear(image, topRightArea, waveformColour, 10);
+            return graph.width() > 300 && graph.height() > 100 && !blackColumns(image, graph).isEmpty()
+                   && !whiteColumns(image).isEmpty()
+                   && timeText(image, controls) != timeBefore;
+        },
+        &playing);
+    QVERIFY2(playing, "playback did not show the waveform, both cursors and a new time");
+    const int cursorFirst = blackColumns(first, graph).first();
+    const int spectroCursorFirst = whiteColumns(first).first();
+    const QImage timeFirst = timeText(first, controls);
+
+    // The spectrogram is no longer flat.
+    double share = 1.0;
+    screen::dominantColour(first, mapProbe, &share);
+    QVERIFY2(share < 0.5, qPrintable(QStringLiteral("%1 of the spectrogram is one colour").arg(share)));
+    QVERIFY(screen::distinctColours(first, mapProbe) > 30);
+
+    // The waveform's band widens as the recording grows louder.
+    const auto bandHeight = [&](const QImage& image, double fraction) {
+        const int x = graph.left() + int(fraction * graph.width());
+        int height = 0;
+        for (int dx = -3; dx <= 3; ++dx)
+            height = qMax(height, screen::columnCountNear(image, graph, x + dx, waveformColour, 10));
+        return height;
+    };
+    const int early = bandHeight(first, 0.15);
+    const int late = bandHeight(first, 0.85);
+    QVERIFY2(late > early * 3 / 2 && early > 10,
+             qPrintable(QStringLiteral("waveform band %1 px high early, %2 px late").arg(early).arg(late)));
+
+    // Later on, both cursors have moved right and the time text has changed again.
+    bool moved = false;
+    waitForScreen(
+        QStringLiteral("playing-later"),
+        [&](const QImage& image) {
+            const QVector<int> cursor = blackColumns(image, graph);
+            const QVector<int> spectroCursor = whiteColumns(image);
+            return !cursor.isEmpty() && cursor.first() >= cursorFirst + 40 && !spectroCursor.isEmpty()
+                   && spectroCursor.first() >= spectroCursorFirst + 40
+                   && timeText(image, controls) != timeFirst;
+        },
+        &moved, 20000);
+    QVERIFY2(moved, "the cursors and the time text did not follow the playback");
+
+    // Stop before the playlist moves on to the next recording: both cursors
+    // go back to the start, where they stand on the plots' left edges.
+    QVERIFY(click(controls.stop));
+    bool stopped = false;
+    waitForScreen(
+        QStringLiteral("stopped"),
+        [&](const QImage& image) {
+            return blackColumns(image, graph.adjusted(3, 0, 0, 0)).isEmpty() && whiteColumns(image).isEmpty();
+        },
+        &stopped, 15000);
+    QVERIFY2(stopped, "stop did not take the cursors back to the start");
+}
+
+void TestAcceptance::gradientChoiceRecoloursTheSpectrogram()
+{
+    const QImage before = shot(QStringLiteral("before-configuration"));
+    Controls controls;
+    QString why;
+    QVERIFY2(locateControls(before, &controls, &why), qPrintable(why));
+    const int restRight = buttonsRightEdge(before);
+    QVERIFY(click(controls.configuration));
+
+    // The panel opens as a new column on the right of the menu; all its
+    // controls end at its right edge, so one column of pixels crosses them all.
+    bool opened = false;
+    waitForScreen(
+        QStringLiteral("configuration"),
+        [&](const QImage& image) {
+            const int right = buttonsRightEdge(image);
+            if (right < restRight + 40)
+                return false;
+            panelColumn = right - 4;
+            panelControls = screen::verticalSpans(image, panelColumn, 0, topRow.bottom(), buttonColour, 3, 15);
+            return panelControls.size() >= 6;
+        },
+        &opened);
+    QVERIFY2(opened, "the configuration panel did not open");
+    // From the bottom: "Inverser les graphes", "Inverser les couleurs", "Couleur".
+    const int colourChoice = panelControls[panelControls.size() - 3].middle();
+
+    const QImage polar = shot(QStringLiteral("polar"));
+    QVERIFY(click(QPoint(panelColumn - 36, colourChoice)));
+    int popupTop = -1;
+    bool popup = false;
+    waitForScreen(
+        QStringLiteral("colour-choices"),
+        [&](const QImage& image) {
+            const QVector<screen::Span> spans =
+                screen::verticalSpans(image, panelColumn - 6, 0, topRow.bottom(), white, 0, 60);
+            popupTop = spans.isEmpty() ? -1 : spans.first().first;
+            return !spans.isEmpty();
+        },
+        &popup, 15000);
+    QVERIFY2(popup, "the list of gradients did not open");
+
+    // "Grayscale" is the first entry.
+    QVERIFY(click(QPoint(panelColumn - 36, popupTop + 15)));
+    bool recoloured = false;
+    const QImage grey = waitForScreen(
+        QStringLiteral("grayscale"), [&](const QImage& image) { return screen::greyShare(image, mapProbe, 1, 254) > 0.9; },
+        &recoloured);
+    QVERIFY2(recoloured, "choosing \"Grayscale\" did not turn the spectrogram grey");
+    QVERIFY(screen::changedShare(polar, grey, mapProbe) > 0.5);
+    // Still the same picture: the sweep is the brightest line and it climbs.
+    const int x1 = mapProbe.left() + mapProbe.width() / 5;
+    const int x2 = mapProbe.left() + mapProbe.width() * 4 / 5;
+    const int rowEarly = screen::extremeRow(grey, mapProbe, x1, 3, true);
+    sweepRowLate = screen::extremeRow(grey, mapProbe, x2, 3, true);
+    QVERIFY2(sweepRowLate < rowEarly - mapProbe.height() / 5,
+             qPrintable(QStringLiteral("the sweep is brightest at row %1 early and at row %2 late")
+                            .arg(rowEarly)
+                            .arg(sweepRowLate)));
+    greyMapBrightness = screen::meanBrightness(grey, mapProbe);
+
+    // "Inverser les couleurs": the same map in negative, the sweep now darkest.
+    QVERIFY(click(QPoint(panelColumn - 36, panelControls[panelControls.size() - 2].middle())));
+    bool inverted = false;
+    const QImage negative = waitForScreen(
+        QStringLiteral("grayscale-inverted"),
+        [&](const QImage& image) {
+            return screen::greyShare(image, mapProbe, 1, 254) > 0.9
+                   && qAbs(screen::meanBrightness(image, mapProbe) - (255.0 - greyMapBrightness)) < 12.0;
+        },
+        &inverted, 15000);
+    QVERIFY2(inverted, "\"Inverser les couleurs\" did not invert the grey map");
+    QVERIFY(qAbs(screen::extremeRow(negative, mapProbe, x2, 3, false) - sweepRowLate) <= 4);
+}
+
+void TestAcceptance::swappingMovesThePlots()
+{
+    QVERIFY(click(QPoint(panelColumn - 36, panelControls.last().middle())));
+    bool swapped = false;
+    const QImage image = waitForScreen(
+        QStringLiteral("swapped"),
+        [&](const QImage& image) {
+            return screen::countNear(image, bottomArea, waveformColour, 10) > 5000
+                   && screen::countNear(image, topRightArea, waveformColour, 10) == 0;
+        },
+        &swapped);
+    QVERIFY2(swapped, "\"Inverser les graphes\" did not move the waveform to the bottom row");
+    // The grey spectrogram is now the top right plot.
+    QVERIFY2(screen::greyShare(image, topRightArea, 1, 254) > 0.3, "the spectrogram is not in the top right cell");
+    QVERIFY(screen::distinctColours(image, topRightArea) > 30);
+    QVERIFY(screen::greyShare(image, bottomArea, 30, 220) < 0.1);
+}
+
+void TestAcceptance::closingEndsTheProgramCleanly()
+{
+    QVERIFY(closeProgram());
+    const QString dataDir = QFileInfo(catalogueRoot).canonicalFilePath() + QStringLiteral("/data");
+    QCOMPARE(QString::fromLocal8Bit(programOutput()), QString::fromUtf8(debugLine(dataDir)));
+}
+
+void TestAcceptance::startsWithAnEmptyMenuWithoutData()
+{
+    stopProgram();
+    QVERIFY(startProgram(emptyRoot));
+
+    // The playback controls and "Configuration" are drawn...
+    bool drawn = false;
+    Controls controls;
+    QString why;
+    const QImage image = waitForScreen(
+        QStringLiteral("empty-menu"), [&](const QImage& image) { return locateControls(image, &controls, &why); },
+        &drawn);
+    QVERIFY2(drawn, qPrintable(QStringLiteral("the menu's controls did not appear: %1").arg(why)));
+    // ... but no family button, and the species list is empty.
+    QCOMPARE(screen::countNear(image, leftColumn, checkedButtonColour, 3), 0);
+    QCOMPARE(screen::countNear(image, leftColumn, buttonColour, 3), 0);
+    QCOMPARE(speciesEntries(image).size(), 0);
+
+    QVERIFY(closeProgram());
+    const QString dataDir = QFileInfo(emptyRoot).canonicalFilePath() + QStringLiteral("/data");
+    QCOMPARE(QString::fromLocal8Bit(programOutput()), QString::fromUtf8(debugLine(dataDir)));
+}
+
+// --- helpers ---------------------------------------------------------------
+
+QImage TestAcceptance::waitForScreen(const QString& name, const std::function<bool(const QImage&)>& accept,
+                                     bool* accepted, int timeoutMs)
+{
+    *accepted = false;
+    QImage image;
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        QString error;
+        image = x.screenshot(&error);
+        if (image.isNull()) {
+            qWarning("screenshot failed: %s", qPrintable(error));
+        } else if (accept(image)) {
+            *accepted = true;
+            break;
+        }
+        if (program.state() == QProcess::NotRunning) {
+            qWarning("the program has ended (status %d)", program.exitCode());
+            break;
+        }
+        QTest::qWait(100);
+    } while (!deadline.hasExpired());
+    if (!image.isNull())
+        saveShot(image, name);
+    return image;
+}
+
+QImage TestAcceptance::shot(const QString& name)
+{
+    QString error;
+    const QImage image = x.screenshot(&error);
+    if (image.isNull())
+        qWarning("screenshot failed: %s", qPrintable(error));
+    else
+        saveShot(image, name);
+    return image;
+}
+
+void TestAcceptance::saveShot(const QImage& image, const QString& name)
+{
+    const QString fileName = QStringLiteral("%1-%2.png").arg(++shotNumber, 2, 10, QLatin1Char('0')).arg(name);
+    image.save(QDir(shotsDir).filePath(fileName), "PNG");
+    if (!extraShotsDir.isEmpty())
+        image.save(QDir(extraShotsDir).filePath(fileName), "PNG");
+}
+
+bool TestAcceptance::click(const QPoint& position)
+{
+    QString error;
+    if (x.click(position, parking, &error))
+        return true;
+    qWarning("click at %d,%d failed: %s", position.x(), position.y(), qPrintable(error));
+    return false;
+}
+
+bool TestAcceptance::startProgram(const QString& workingDirectory)
+{
+    QProcessEnvironment environment = x.environment();
+    // The test itself runs on the offscreen platform; the program gets the
+    // X server as a user's desktop would give it.
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // The menu renders through OpenGL, as on a user's desktop: on Qt Quick's
+    // software renderer the style's framed controls would not be drawn at all.
+    environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
+#ifdef KORIMO_ACCEPTANCE_SANITIZED
+    // Here the program is judged for memory errors, not for leaks: at exit a
+    // whole desktop program leaves the platform's own allocations behind
+    // (D-Bus, the OpenGL driver), which the in-process tests of its classes
+    // never meet. Allocation stacks come from frame pointers, because the slow
+    // unwinder re-enters itself in the llvmpipe driver's JIT (which registers
+    // unwind tables through malloc) and the program hangs before its first frame.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizer + (sanitizer.isEmpty() ? QString() : QStringLiteral(":"))
+                           + QStringLiteral("detect_leaks=0:fast_unwind_on_malloc=1"));
+#endif
+    // Switches that make Qt or GStreamer talk: the output must be the program's own.
+    for (const char* name : {"QT_LOGGING_RULES", "QT_DEBUG_PLUGINS", "QT_MESSAGE_PATTERN", "GST_DEBUG"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+
+    QString error;
+    if (!x.run(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(parking.x()), QString::number(parking.y())}, nullptr,
+               &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+
+    output.clear();
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(workingDirectory);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KORIMO_PROGRAM), QStringList());
+    if (!program.waitForStarted(10000)) {
+        qWarning("korimo did not start: %s", qPrintable(program.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool TestAcceptance::closeProgram()
+{
+    const QString pid = QString::number(program.processId());
+    QString error;
+    bool found = false;
+    // The window may still be on its way to the screen.
+    const QDeadlineTimer mapped(20000);
+    while (!(found = x.run(QStringLiteral(KORIMO_X11_WINDOW), {QStringLiteral("close"), pid}, nullptr, &error))
+           && !mapped.hasExpired() && program.state() == QProcess::Running)
+        QTest::qWait(100);
+    if (!found) {
+        qWarning("no window of process %s took WM_DELETE_WINDOW: %s", qPrintable(pid), qPrintable(error));
+        return false;
+    }
+    if (!program.waitForFinished(30000)) {
+        qWarning("korimo did not end within 30 s of being asked to close");
+        return false;
+    }
+    output += program.readAll();
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+        qWarning("korimo ended with %s status %d; it printed:\n%s",
+                 program.exitStatus() == QProcess::NormalExit ? "exit" : "crash", program.exitCode(),
+                 output.constData());
+        return false;
+    }
+    return true;
+}
+
+QByteArray TestAcceptance::programOutput()
+{
+    output += program.readAll();
+    return output;
+}
+
+void TestAcceptance::stopProgram()
+{
+    endProcess(program);
+}
+
+QRect TestAcceptance::listFrame(const QImage& image) const
+{
+    // The list's white frame, below the family buttons.
+    return screen::boundsOfNear(image, leftColumn.adjusted(0, 60, 0, 0), white, 0);
+}
+
+QVector<screen::Span> TestAcceptance::speciesEntries(const QImage& image) const
+{
+    const QRect frame = listFrame(image);
+    if (frame.isEmpty())
+        return {};
+    // Leave out the frame's edges and the scroll bar on its right.
+    return screen::bands(image, frame.adjusted(4, 4, -16, -4), Qt::Horizontal, 1, 8,
+                         [](QRgb pixel) { return screen::brightness(pixel) < 160; });
+}
+
+bool TestAcceptance::locateControls(const QImage& image, Controls* controls, QString* why) const
+{
+    const QRect frame = listFrame(image);
+    const int left = frame.isEmpty() ? leftColumn.right() : frame.right() + 8;
+    controls->middleColumn = QRect(left, 0, menuArea.right() - 8 - left, menuArea.height());
+    const auto isButton = [](QRgb pixel) { return screen::isNear(pixel, buttonColour, 3); };
+
+    // From the bottom: "Configuration", then the row of round buttons.
+    const QVector<screen::Span> rows =
+        screen::bands(image, controls->middleColumn, Qt::Horizontal, 20, 4, isButton);
+    if (rows.size() < 2) {
+        *why = QStringLiteral("found %1 rows of buttons below the picture").arg(rows.size());
+        return false;
+    }
+    const screen::Span configurationRow = rows.last();
+    const screen::Span transportRow = rows[rows.size() - 2];
+    const QRect configurationBox = screen::boundsOfNear(
+        image, QRect(left, configurationRow.first, controls->middleColumn.width(), configurationRow.length()),
+        buttonColour, 3);
+    controls->configuration = configurationBox.center();
+
+    // The enabled round buttons: stop and play, and next when there is one;
+    // previous is disabled on the first recording and drawn lighter.
+    const QRect transport(left, transportRow.first, controls->middleColumn.width(), transportRow.length());
+    const QVector<screen::Span> buttons = screen::bands(image, transport, Qt::Vertical, 4, 3, isButton);
+    if (buttons.size() < 2 || buttons.size() > 3) {
+        *why = QStringLiteral("found %1 enabled transport buttons").arg(buttons.size());
+        return false;
+    }
+    controls->stop = QPoint(buttons[0].middle(), transportRow.middle());
+    controls->play = QPoint(buttons[1].middle(), transportRow.middle());
+
+    // The time text is the line of text right above the round buttons.
+    const QRect above(left, transportRow.first - 90, controls->middleColumn.width(), 90);
+    const QVector<screen::Span> lines = screen::bands(image, above, Qt::Horizontal, 1, 3, [](QRgb pixel) {
+        return screen::brightness(pixel) < 130;
+    });
+    if (lines.isEmpty()) {
+        *why = QStringLiteral("found no time text above the round buttons");
+        return false;
+    }
+    controls->timeRow = lines.last();
+    return true;
+}
+
+int TestAcceptance::buttonsRightEdge(const QImage& image) const
+{
+    // Columns crossing a button; the plots' anti-aliased text matches the
+    // button colour in a pixel here and there, never in ten.
+    const QVector<screen::Span> columns = screen::bands(
+        image, topRow, Qt::Vertical, 10, 1, [](QRgb pixel) { return screen::isNear(pixel, buttonColour, 3); });
+    return columns.isEmpty() ? -1 : columns.last().last;
+}
+
+QImage TestAcceptance::timeText(const QImage& image, const Controls& controls) const
+{
+    // Only the text is that dark: the slider's track and handle are lighter.
+    const QRect row(controls.middleColumn.left(), controls.timeRow.first - 2, controls.middleColumn.width(),
+                    controls.timeRow.length() + 4);
+    QRect text;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            if (screen::brightness(image.pixel(x, y)) < 130)
+                text |= QRect(x, y, 1, 1);
+    return image.copy(text);
+}
+
+QTEST_GUILESS_MAIN(TestAcceptance)
+#include "tst_acceptance.moc"
