@@ -23,6 +23,11 @@ MainWidget::MainWidget(QString dataDir)
     playerControls = new PlayerControls(this);
     connect(&jsonCaretaker, &JsonCaretaker::newTrack, playerControls, &PlayerControls::loadFiles);
 
+    // The worker is told first: its call is queued to its own thread, so the
+    // spectrogram is computed while this thread draws the waveform and sizes the
+    // map, instead of after them. The GUI-thread slots keep their order.
+    connect(playerControls, &PlayerControls::newTrack, &spectrogramWorker, &Spectrogram::computeFFT);
+
     audioWidget = new AudioWidget();
     connect(playerControls, &PlayerControls::newTrack, audioWidget, &AudioWidget::setLoadedFileLabel);
     connect(playerControls, &PlayerControls::newTrack, audioWidget, &AudioWidget::updateGraph);
@@ -37,7 +42,6 @@ MainWidget::MainWidget(QString dataDir)
 
     connect(playerControls, &PlayerControls::newTrack, spectrogramWidget, &SpectrogramWidget::setAxis);
     connect(playerControls, &PlayerControls::newPosition, spectrogramWidget, &SpectrogramWidget::updateCursor);
-    connect(playerControls, &PlayerControls::newTrack, &spectrogramWorker, &Spectrogram::computeFFT);
     connect(&spectrogramWorker, &Spectrogram::dataReady, spectrogramWidget, &SpectrogramWidget::plot);
     // The swap makes and breaks this connection by the same signatures.
     connect(spectrogramWidget, SIGNAL(axisChange(QCPRange)), audioWidget, SLOT(moveAxis(QCPRange)));

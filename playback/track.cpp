@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 Track* singleInstance = nullptr;
 }
@@ -93,11 +95,15 @@ void Track::setData(QByteArray& bytes)
     if (channels > 0) {
         const qint64 frameBytes = 2 * qint64(channels);
         const qint64 frames = bytes.size() / frameBytes;
-        values.reserve(int(channels + frames));
-        values.fill(0.0, channels);
+        // Sized once and written through a pointer: long recordings hold tens of
+        // millions of frames.
+        values.resize(int(channels + frames));
+        qreal* out = values.data();
+        std::fill(out, out + channels, 0.0);
+        out += channels;
         const auto* raw = reinterpret_cast<const uchar*>(bytes.constData());
         for (qint64 k = 0; k < frames; ++k)
-            values.append(qFromLittleEndian<qint16>(raw + frameBytes * k) / 32768.0);
+            out[k] = qFromLittleEndian<qint16>(raw + frameBytes * k) / 32768.0;
     }
 
     std::lock_guard<std::mutex> locker(recordingLock);
