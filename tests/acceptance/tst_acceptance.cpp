@@ -122,6 +122,7 @@ struct Controls
     QPoint stop;
     QPoint play;
     QPoint configuration;
+    int enabledTransportButtons = 0;
     screen::Span timeRow;  // the rows of the time text
     QRect middleColumn;
 };
@@ -157,7 +158,8 @@ private:
 
     bool startProgram(const QString& workingDirectory);
     // Asks the program's window to close as a window manager would and waits
-    // for the program to end; false (and a QFAIL message) when it does not.
+    // for the program to end with status 0; false (with a warning that says
+    // why) when it does not.
     bool closeProgram();
     QByteArray programOutput();
     void stopProgram();
@@ -243,9 +245,11 @@ void TestAcceptance::initTestCase()
                       {"sons", QJsonArray{"/sons/merle-tone.wav"}},
                       {"credits", "Enregistrement d'essai"},
                       {"description", "Un merle."}};
-    QJsonObject catalogue{{"Oiseaux", QJsonObject{{"Merle noir", merle}}},
-                          {"Amphibiens", QJsonObject{{"Crapaud commun", crapaud}, {"Rainette verte", rainette}}}};
-    QVERIFY(writeFile(data + "/korimo_data.json", QJsonDocument(catalogue).toJson()));
+    // Written by hand: a QJsonObject would put its keys in sorted order.
+    const auto json = [](const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); };
+    const QByteArray catalogue = "{\"Oiseaux\": " + json({{"Merle noir", merle}}) + ",\n \"Amphibiens\": "
+                                 + json({{"Rainette verte", rainette}, {"Crapaud commun", crapaud}}) + "}\n";
+    QVERIFY(writeFile(data + "/korimo_data.json", catalogue));
 
     emptyRoot = scratch.filePath(QStringLiteral("empty"));
     QVERIFY(QDir().mkpath(emptyRoot));
@@ -384,6 +388,8 @@ void TestAcceptance::playbackMovesTimeAndCursors()
     Controls controls;
     QString why;
     QVERIFY2(locateControls(before, &controls, &why), qPrintable(why));
+    // On the first of two recordings "previous" is disabled and "next" enabled.
+    QCOMPARE(controls.enabledTransportButtons, 3);
     const QImage timeBefore = timeText(before, controls);
     QVERIFY2(timeBefore.width() > 10, "no time text is shown");
     QVERIFY(click(controls.play));
@@ -585,6 +591,8 @@ void TestAcceptance::startsWithAnEmptyMenuWithoutData()
     QCOMPARE(screen::countNear(image, leftColumn, checkedButtonColour, 3), 0);
     QCOMPARE(screen::countNear(image, leftColumn, buttonColour, 3), 0);
     QCOMPARE(speciesEntries(image).size(), 0);
+    // Only stop and play: there is nothing to go back or forward to.
+    QCOMPARE(controls.enabledTransportButtons, 2);
 
     QVERIFY(closeProgram());
     const QString dataDir = QFileInfo(emptyRoot).canonicalFilePath() + QStringLiteral("/data");
@@ -777,6 +785,7 @@ bool TestAcceptance::locateControls(const QImage& image, Controls* controls, QSt
         *why = QStringLiteral("found %1 enabled transport buttons").arg(buttons.size());
         return false;
     }
+    controls->enabledTransportButtons = buttons.size();
     controls->stop = QPoint(buttons[0].middle(), transportRow.middle());
     controls->play = QPoint(buttons[1].middle(), transportRow.middle());
 
