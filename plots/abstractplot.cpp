@@ -24,6 +24,16 @@ AbstractPlot::AbstractPlot()
     timeTicker->setTimeFormat("%m:%s:%z");
     timeTicker->setTickCount(5);
     customPlot->xAxis->setTicker(timeTicker);
+    // Five time labels need some 400 pixels; a narrow plot (the waveform beside
+    // the open configuration panel on a small screen) asks for fewer ticks, so
+    // its labels never run into each other.
+    connect(customPlot, &QCustomPlot::afterLayout, this, [this, timeTicker] {
+        const int fitting = fittingTickCount(*timeTicker);
+        if (timeTicker->tickCount() != fitting) {
+            timeTicker->setTickCount(fitting);
+            customPlot->replot(QCustomPlot::rpQueuedReplot);
+        }
+    });
     customPlot->setInteraction(QCP::iRangeDrag, true);
     customPlot->axisRect(0)->setRangeDrag(Qt::Horizontal);
     customPlot->xAxis->setLabel("Time");
@@ -53,6 +63,29 @@ AbstractPlot::AbstractPlot()
 }
 
 AbstractPlot::~AbstractPlot() = default;
+
+int AbstractPlot::fittingTickCount(QCPAxisTicker& ticker) const
+{
+    QCPAxis* axis = customPlot->xAxis;
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const int available = customPlot->axisRect(0)->width();
+    const int requested = ticker.tickCount();
+    int count = 5;
+    for (; count > 1; --count) {
+        ticker.setTickCount(count);
+        QVector<double> ticks;
+        QVector<QString> labels;
+        ticker.generate(axis->range(), customPlot->locale(), 'g', 6,
+                        ticks, nullptr, &labels);
+        int needed = 0;
+        for (const QString& label : labels)
+            needed += metrics.horizontalAdvance(label) + axis->tickLabelPadding() * 4;
+        if (needed <= available)
+            break;
+    }
+    ticker.setTickCount(requested);
+    return count;
+}
 
 double AbstractPlot::zoomFactor(bool in) const
 {

@@ -31,6 +31,9 @@ public slots:
 protected:
     // Factor of one zoom step: 0.85 zooms in, 1.17647 zooms out.
     double zoomFactor(bool in) const;
+    // The largest tick count, up to 5, whose time labels fit side by side in the
+    // axis rectangle's width.
+    int fittingTickCount(QCPAxisTicker& ticker) const;
 
     QCustomPlot* customPlot = nullptr;
     QCPItemLine* cursorLine = nullptr;

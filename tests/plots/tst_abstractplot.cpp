@@ -17,6 +17,8 @@ private slots:
     void initTestCase() { qRegisterMetaType<QCPRange>("QCPRange"); }
 
     void constructionSetsUpPlot();
+    void timeLabelsFitTheWidth_data();
+    void timeLabelsFitTheWidth();
     void metaObjectOrderAndNames();
     void cursorLivesOnItsOwnBufferedLayer();
     void zoomSetsInteractions_data();
@@ -46,13 +48,13 @@ void TestAbstractPlot::constructionSetsUpPlot()
     QCOMPARE(plot->axisRect(0)->rangeDrag(), Qt::Orientations(Qt::Horizontal));
     QCOMPARE(plot->axisRect(0)->rangeZoom(), Qt::Horizontal | Qt::Vertical);
 
-    QCOMPARE(plot->axisRect(0)->backgroundBrush(), QBrush(QColor("#ffffff")));
-    QCOMPARE(plot->toPixmap(300, 200).toImage().pixelColor(1, 1), QColor("#dfe4ea"));
-    QCOMPARE(plot->xAxis->label(), QString("Time"));
     auto timeTicker = plot->xAxis->ticker().dynamicCast<QCPAxisTickerTime>();
     QVERIFY(timeTicker);
     QCOMPARE(timeTicker->timeFormat(), QString("%m:%s:%z"));
     QCOMPARE(timeTicker->tickCount(), 5);
+    QCOMPARE(plot->axisRect(0)->backgroundBrush(), QBrush(QColor("#ffffff")));
+    QCOMPARE(plot->toPixmap(300, 200).toImage().pixelColor(1, 1), QColor("#dfe4ea"));
+    QCOMPARE(plot->xAxis->label(), QString("Time"));
 
     QCOMPARE(plot->graphCount(), 1);
     QCOMPARE(plot->graph(0)->keyAxis(), plot->xAxis);
@@ -325,6 +327,44 @@ void TestAbstractPlot::metaObjectOrderAndNames()
     QCOMPARE(plotfixture::ownMethods(AbstractPlot::staticMetaObject), expected);
     QCOMPARE(AbstractPlot::staticMetaObject.method(AbstractPlot::staticMetaObject.methodOffset()).methodType(),
              QMetaMethod::Signal);
+}
+
+void TestAbstractPlot::timeLabelsFitTheWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("tickCount");
+    QTest::newRow("wide plot keeps five ticks") << 1800 << 5;
+    QTest::newRow("narrow plot asks for fewer") << 380 << 2;
+}
+
+// Time labels of a narrow plot never run into each other; a wide plot keeps
+// its five ticks.
+void TestAbstractPlot::timeLabelsFitTheWidth()
+{
+    QFETCH(int, width);
+    QFETCH(int, tickCount);
+    AbstractPlot widget;
+    widget.resize(width, 300);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QCustomPlot* plot = plotOf(&widget);
+    plot->xAxis->setRange(0, 5);
+    plot->replot();
+    QTRY_COMPARE(plot->xAxis->ticker()->tickCount(), tickCount);
+    plot->replot();
+
+    const QFontMetrics metrics(plot->xAxis->tickLabelFont());
+    QVector<double> ticks = plot->xAxis->tickVector();
+    QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    double previousRight = -1e9;
+    for (int i = 0; i < ticks.size(); ++i) {
+        const double centre = plot->xAxis->coordToPixel(ticks[i]);
+        if (centre < plot->axisRect()->left() - 1 || centre > plot->axisRect()->right() + 1)
+            continue;
+        const int half = metrics.horizontalAdvance(labels[i]) / 2;
+        QVERIFY2(centre - half > previousRight, qPrintable(labels[i]));
+        previousRight = centre + half;
+    }
 }
 
 QTEST_MAIN(TestAbstractPlot)
