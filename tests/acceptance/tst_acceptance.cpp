@@ -144,6 +144,7 @@ private slots:
     void playbackMovesTimeAndCursors();
     void gradientChoiceRecoloursTheSpectrogram();
     void swappingMovesThePlots();
+    void aMissingPictureLeavesThePictureEmpty();
     void closingEndsTheProgramCleanly();
     void startsWithAnEmptyMenuWithoutData();
 
@@ -232,12 +233,12 @@ void TestAcceptance::initTestCase()
     // A landscape and a portrait picture: PreserveAspectFit must keep each shape.
     QVERIFY(writePicture(data + "/images/rainette.png", QSize(200, 150), rainetteColour));
     QVERIFY(writePicture(data + "/images/merle.png", QSize(120, 160), merleColour));
-    QVERIFY(writePicture(data + "/images/crapaud.png", QSize(150, 150), QColor(0x80, 0x60, 0x30)));
     QJsonObject rainette{{"image", "/images/rainette.png"},
                          {"sons", QJsonArray{"/sons/rainette-sweep.wav", "/sons/rainette-tone.wav"}},
                          {"credits", "Enregistrement d'essai"},
                          {"description", "Une rainette qui chante en glissando."}};
-    QJsonObject crapaud{{"image", "/images/crapaud.png"},
+    // Its picture is missing: choosing it must show no picture, and say nothing.
+    QJsonObject crapaud{{"image", "/images/absent.png"},
                         {"sons", QJsonArray{"/sons/crapaud-tone.wav"}},
                         {"credits", "Enregistrement d'essai"},
                         {"description", "Un crapaud."}};
@@ -565,6 +566,20 @@ void TestAcceptance::swappingMovesThePlots()
     QVERIFY2(screen::greyShare(image, topRightArea, 1, 254) > 0.3, "the spectrogram is not in the top right cell");
     QVERIFY(screen::distinctColours(image, topRightArea) > 30);
     QVERIFY(screen::greyShare(image, bottomArea, 30, 220) < 0.1);
+}
+
+void TestAcceptance::aMissingPictureLeavesThePictureEmpty()
+{
+    QImage image = shot(QStringLiteral("before-missing-picture"));
+    const auto entries = speciesEntries(image);
+    QCOMPARE(entries.size(), 2);
+    QVERIFY(click(QPoint(listFrame(image).left() + 50, entries.last().middle())));
+    bool emptied = false;
+    image = waitForScreen(
+        QStringLiteral("species-without-picture"),
+        [&](const QImage& image) { return screen::countNear(image, pictureArea, rainetteColour, 12) == 0; },
+        &emptied);
+    QVERIFY2(emptied, "the previous picture stayed after choosing a species whose picture is missing");
 }
 
 void TestAcceptance::closingEndsTheProgramCleanly()
