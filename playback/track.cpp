@@ -102,8 +102,10 @@ void Track::setData(QByteArray& bytes)
         std::fill(out, out + channels, 0.0);
         out += channels;
         const auto* raw = reinterpret_cast<const uchar*>(bytes.constData());
+        // 2^-15 is exact in binary, so the product equals the quotient bit for bit.
+        constexpr qreal scale = 1.0 / 32768.0;
         for (qint64 k = 0; k < frames; ++k)
-            out[k] = qFromLittleEndian<qint16>(raw + frameBytes * k) / 32768.0;
+            out[k] = qFromLittleEndian<qint16>(raw + frameBytes * k) * scale;
     }
 
     std::lock_guard<std::mutex> locker(recordingLock);
