@@ -2,9 +2,31 @@
 
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 const char* const cursorLayerName = "cursor";
 constexpr double cursorReach = 1e250;
+
+// QCustomPlot redraws a buffered layer by itself but then repaints the whole
+// widget. These reach the two protected steps it takes, so that a cursor move
+// repaints only the pixels it changes.
+struct LayerAccess : QCPLayer
+{
+    static void redraw(QCPLayer* layer) { (layer->*(&LayerAccess::drawToPaintBuffer))(); }
+    static QSharedPointer<QCPAbstractPaintBuffer> buffer(QCPLayer* layer)
+    {
+        return (layer->*(&LayerAccess::mPaintBuffer)).toStrongRef();
+    }
+};
+
+struct PlotAccess : QCustomPlot
+{
+    static bool buffersInvalidated(QCustomPlot* plot)
+    {
+        return (plot->*(&PlotAccess::hasInvalidatedPaintBuffers))();
+    }
+};
 }
 
 AbstractPlot::AbstractPlot()
@@ -100,10 +122,32 @@ void AbstractPlot::placeCursor(double position)
 
 void AbstractPlot::updateCursor(double position)
 {
+    const QRect left = cursorStrip();
     placeCursor(position);
-    // Falls back to a whole replot by itself while the plot's buffers are stale
-    // (before the first replot, after a resize).
-    cursorLayer->replot();
+    // While the plot's buffers are stale (before the first replot, after a
+    // resize) the layer falls back to a whole replot by itself.
+    const QSharedPointer<QCPAbstractPaintBuffer> buffer = LayerAccess::buffer(cursorLayer);
+    if (!buffer || PlotAccess::buffersInvalidated(customPlot)) {
+        cursorLayer->replot();
+        return;
+    }
+    // What QCPLayer::replot does, but the widget repaints only the strips the
+    // cursor left and entered instead of joining every buffer over its whole
+    // area: the other buffers are unchanged, so the picture is the same.
+    buffer->clear(Qt::transparent);
+    LayerAccess::redraw(cursorLayer);
+    buffer->setInvalidated(false);
+    customPlot->update(left | cursorStrip());
+}
+
+QRect AbstractPlot::cursorStrip() const
+{
+    const QRect area = customPlot->axisRect(0)->rect();
+    const double x = customPlot->xAxis->coordToPixel(cursorLine->start->coords().x());
+    if (!std::isfinite(x) || x < area.left() - 2 || x > area.right() + 2)
+        return QRect();
+    // A one-pixel antialiased line touches the pixels on both sides of x.
+    return QRect(int(std::floor(x)) - 2, area.top() - 1, 5, area.height() + 2);
 }
 
 void AbstractPlot::zoom(bool X, bool Y)

@@ -45,6 +45,8 @@ protected:
 
     // Start (x, -1e250) and end (x, 1e250): a vertical line across any range.
     void placeCursor(double position);
+    // The widget pixels the cursor covers, empty when it is outside the axis rectangle.
+    QRect cursorStrip() const;
 };
 
 #endif

@@ -8,6 +8,8 @@
 #include "abstractplot.h"
 #include "track.h"
 
+#include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 namespace plotfixture {
@@ -64,9 +66,17 @@ inline QList<QCPItemLine*> cursorsOf(const QCustomPlot* plot)
     return lines;
 }
 
+// What the window shows of the plot: the backing store as the last repaints left
+// it, not a fresh rendering, so a repaint that missed some pixels shows up.
 inline QImage picture(QCustomPlot* plot)
 {
-    return plot->grab().toImage();
+    QCoreApplication::processEvents();
+    QWidget* window = plot->window();
+    const QPoint origin = plot->mapTo(window, QPoint(0, 0));
+    return window->windowHandle()
+        ->screen()
+        ->grabWindow(window->winId(), origin.x(), origin.y(), plot->width(), plot->height())
+        .toImage();
 }
 
 // Shows the widget at a fixed size on the offscreen screen, with its paint
