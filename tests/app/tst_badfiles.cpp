@@ -1,0 +1,243 @@
+// Every kind of bad file in one species' playlist, played through the real main
+// window: moving on with next must reach the last recording and show it, the
+// plots must keep what the reader refused and take the safe outcomes for odd
+// declarations, and the controls must still play at the end.
+#include "../playback/wavwriter.h"
+
+#include "audiowidget.h"
+#include "jsoncaretaker.h"
+#include "mainwidget.h"
+#include "playercontrols.h"
+#include "spectrogram.h"
+#include "spectrogramwidget.h"
+#include "track.h"
+
+#include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int playerTimeout = 20000;
+
+QCPColorMap* colorMapOf(QCustomPlot* plot)
+{
+    for (int i = 0; i < plot->plottableCount(); ++i)
+        if (auto* map = qobject_cast<QCPColorMap*>(plot->plottable(i)))
+            return map;
+    return nullptr;
+}
+
+// The number of time cells the spectrogram shows for a track, or 0 for the
+// tracks it cannot show.
+int expectedFrames(int values, int sampleRate)
+{
+    if (sampleRate < 100 || values == 0)
+        return 0;
+    return qMax(0, int(values / (sampleRate * 0.01) - 1.0));
+}
+
+} // namespace
+
+class TestBadFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void playlistOfBadFiles();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+
+    QTemporaryDir dir;
+    QString dataDir;
+};
+
+void TestBadFiles::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through CTest: the pulseaudio fixture sets PULSE_SERVER");
+    QQuickStyle::setStyle("Imagine");
+    QIcon::setThemeName("korimo");
+    QVERIFY(dir.isValid());
+    dataDir = dir.path() + "/data";
+    QVERIFY(QDir().mkpath(dataDir + "/sons/directory.wav"));
+}
+
+QString TestBadFiles::write(const QString& name, const QByteArray& bytes)
+{
+    QFile file(dataDir + "/sons/" + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return "/sons/" + name;
+}
+
+void TestBadFiles::playlistOfBadFiles()
+{
+    const auto layoutWith = [](const std::function<void(WavLayout&)>& change) {
+        WavLayout layout;
+        layout.samples = toneSamples(0.5, 8000, 1);
+        change(layout);
+        return layout.bytes();
+    };
+    const auto good = [](int sampleRate, int channels, double seconds) {
+        WavLayout layout;
+        layout.sampleRate = quint32(sampleRate);
+        layout.channels = quint16(channels);
+        layout.samples = toneSamples(seconds, sampleRate, channels);
+        return layout.bytes();
+    };
+
+    struct Entry
+    {
+        QString path;
+        bool accepted;
+    };
+    const QVector<Entry> entries{
+        {write("first-mono-8000hz-16bit.wav", good(8000, 1, 0.6)), true},
+        {"/sons/missing.wav", false},
+        {"/sons/directory.wav", false},
+        {write("empty.wav", QByteArray()), false},
+        {write("35-bytes.wav", layoutWith([](WavLayout& w) { w.cutAt = 35; })), false},
+        {write("truncated-data-header.wav", layoutWith([](WavLayout& w) { w.cutAt = 40; })), false},
+        {write("adpcm-code-2.wav", layoutWith([](WavLayout& w) { w.formatCode = 2; w.bitsPerSample = 4; })), false},
+        {write("float-code-3.wav", layoutWith([](WavLayout& w) { w.formatCode = 3; w.bitsPerSample = 32; })), false},
+        {write("extensible.wav", layoutWith([](WavLayout& w) {
+             w.formatCode = 0xFFFE;
+             w.formatChunkSize = 40;
+             w.extensionSize = 22;
+         })),
+         false},
+        {write("rifx-mono-8000hz-16bit.wav", layoutWith([](WavLayout& w) { w.chunkId = "RIFX"; })), true},
+        {write("list-before-fmt.wav", layoutWith([](WavLayout& w) {
+             w.chunksBeforeFormat = w.chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
+         })),
+         false},
+        {write("zero-channels.wav", layoutWith([](WavLayout& w) { w.channels = 0; })), true},
+        {write("zero-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 0; })), true},
+        {write("one-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 1; })), true},
+        {write("mono-8000hz-8bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 8; })), true},
+        {write("mono-8000hz-24bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 24; })), true},
+        {write("last-stereo-22050hz-16bit.wav", good(22050, 2, 0.7)), true},
+    };
+    QJsonArray sons;
+    for (const Entry& entry : entries) {
+        QVERIFY(!entry.path.isEmpty());
+        sons.append(entry.path);
+    }
+    QFile catalogue(dataDir + "/korimo_data.json");
+    QVERIFY(catalogue.open(QIODevice::WriteOnly));
+    catalogue.write(QJsonDocument(QJsonObject{{"Essais", QJsonObject{{"Mauvais fichiers", QJsonObject{{"sons", sons}}}}}})
+                        .toJson());
+    catalogue.close();
+
+    MainWidget window(dataDir);
+    window.resize(1200, 800);
+    window.show();
+    auto* player = window.findChild<QMediaPlayer*>();
+    QMediaPlaylist* playlist = player->playlist();
+    auto* controls = window.findChild<PlayerControls*>();
+    auto* waveform = window.findChild<AudioWidget*>()->findChild<QCustomPlot*>();
+    auto* spectrogram = window.findChild<SpectrogramWidget*>()->findChild<QCustomPlot*>();
+    QCPColorMap* map = colorMapOf(spectrogram);
+    QVERIFY(map);
+    auto* service = qobject_cast<JsonCaretaker*>(
+        window.findChild<QQuickWidget*>()->rootContext()->contextProperty("jsoncare").value<QObject*>());
+    QVERIFY(service);
+
+    // What the plots show each time an item becomes current, whoever moved
+    // the playlist (the player moves on by itself after an error). Connected
+    // after the window's own objects, so it runs after them.
+    struct Shown
+    {
+        int index;
+        int points;
+        double lastKey;
+        int frames;
+    };
+    QVector<Shown> shown;
+    connect(playlist, &QMediaPlaylist::currentIndexChanged, this, [&](int index) {
+        if (index < 0)
+            return;
+        const int points = waveform->graph(0)->dataCount();
+        const double lastKey = points > 0 ? (waveform->graph(0)->data()->constEnd() - 1)->key : -1.0;
+        shown.append({index, points, lastKey, map->data()->keySize()});
+    });
+
+    service->sendPaths("Mauvais fichiers");
+    const int last = entries.size() - 1;
+    for (int step = 0; playlist->currentIndex() != last && step < 3 * entries.size(); ++step) {
+        controls->next();
+        QTest::qWait(20);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(playlist->currentIndex(), last, playerTimeout);
+
+    QCOMPARE(shown.size(), entries.size());
+    Shown previous{-1, 0, -1.0, 0};
+    for (const Shown& now : shown) {
+        const Entry& entry = entries[now.index];
+        const QString name = QFileInfo(entry.path).fileName();
+        if (!entry.accepted) {
+            // The reader refused it: the previous recording stays shown.
+            QVERIFY2(now.points == previous.points && now.lastKey == previous.lastKey && now.frames == previous.frames,
+                     qPrintable(name));
+            continue;
+        }
+        QFile file(dataDir + entry.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const bool bigEndian = bytes.startsWith("RIFX");
+        const auto field = [&](int offset, int size) {
+            quint32 value = 0;
+            for (int i = 0; i < size; ++i) {
+                const int shift = 8 * (bigEndian ? size - 1 - i : i);
+                value |= quint32(uchar(bytes[offset + i])) << shift;
+            }
+            return value;
+        };
+        const int channels = int(field(22, 2));
+        const int sampleRate = int(field(24, 4));
+        const int values = channels > 0 ? channels + (bytes.size() - 44) / (2 * channels) : 0;
+        // Odd declarations give the safe outcomes: no points without a usable
+        // rate, no time cells without a 10 ms step, never an invalid key.
+        QCOMPARE(now.points, sampleRate > 0 ? values : 0);
+        if (now.points > 0)
+            QVERIFY2(std::isfinite(now.lastKey) && qFuzzyCompare(now.lastKey, (values - 1) / double(sampleRate)),
+                     qPrintable(name));
+        QCOMPARE(now.frames, expectedFrames(values, sampleRate));
+        previous = now;
+    }
+
+    // The last recording ends up drawn: its own points and, once the queued
+    // results have all come back, its own spectrogram.
+    Spectrogram direct;
+    QSignalSpy result(&direct, &Spectrogram::dataReady);
+    direct.computeFFT();
+    QCOMPARE(result.count(), 1);
+    const QVector<double> levels = result.first().first().value<QVector<double>>();
+    const int frames = map->data()->keySize();
+    QVERIFY(frames > 0);
+    QVERIFY(levels.size() >= frames * 1024);
+    QTRY_VERIFY_WITH_TIMEOUT(map->data()->cell(frames - 1, 100) == levels[(frames - 1) * 1024 + 100]
+                                 && map->data()->cell(0, 7) == levels[7],
+                             playerTimeout);
+
+    // The player's own errors on the way leave the controls usable.
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+    QCOMPARE(playlist->currentIndex(), last);
+}
+
+QTEST_MAIN(TestBadFiles)
+#include "tst_badfiles.moc"
