@@ -13,10 +13,12 @@ packages=(
   qml-module-qtquick-window2 qml-module-qtquick-templates2
   libqt5multimedia5-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-pulseaudio pulseaudio
+  # OpenGL for the menu's view on a real display
+  libgl1-mesa-dri
   # sample catalogue
   tuxpaint-stamps-default sox libsox-fmt-all
   # headless display, screenshots and input for the tests
-  xvfb xauth x11-utils imagemagick xdotool
+  xvfb xauth x11-utils imagemagick xdotool libx11-dev
   # fuzzing
   clang libclang-rt-14-dev
 )
