@@ -66,7 +66,8 @@ void TestPlaybackControls::init()
         fixture->writeWav(QString::fromUtf8(name), 8000, 4000);
         trio.append(QString::fromUtf8(name));
     }
-    fixture->writeWav(QStringLiteral("/sons/solo.wav"), 8000, 4000);
+    // Long enough to be still playing when a test stops it.
+    fixture->writeWav(QStringLiteral("/sons/solo.wav"), 8000, 8000 * 30);
     fixture->writePng(QStringLiteral("/images/crapaud.png"), 16, 16);
     const QString picture = QStringLiteral("/images/crapaud.png");
     QJsonObject family;
@@ -294,13 +295,12 @@ void TestPlaybackControls::stopAsksForPlainStop()
         QCOMPARE(states.at(1), QVariantList({true}));
 
     QQuickItem* play = menu->item(QStringLiteral("playButton"));
-    if (menu->player()->state() == QMediaPlayer::PlayingState) {
-        QCOMPARE(MenuWindow::read(play, "icon.name").toString(), QStringLiteral("pause"));
-        // Stop while playing: the player stops and the button shows "play" again.
-        menu->click(menu->item(QStringLiteral("stopButton")));
-        QCOMPARE(menu->player()->state(), QMediaPlayer::StoppedState);
-        QCOMPARE(states.last(), QVariantList({true}));
-    }
+    QTRY_COMPARE_WITH_TIMEOUT(menu->player()->state(), QMediaPlayer::PlayingState, 20000);
+    QCOMPARE(MenuWindow::read(play, "icon.name").toString(), QStringLiteral("pause"));
+    // Stop while playing: the player stops and the button shows "play" again.
+    menu->click(menu->item(QStringLiteral("stopButton")));
+    QCOMPARE(menu->player()->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(states.last(), QVariantList({true}));
     QCOMPARE(MenuWindow::read(play, "icon.name").toString(), QStringLiteral("play"));
 }
 
