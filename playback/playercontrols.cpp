@@ -70,6 +70,14 @@ PlayerControls::~PlayerControls()
     delete playlist;
 }
 
+QVariantList PlayerControls::playbackRates() const
+{
+    QVariantList list;
+    for (double rate : rates)
+        list.append(rate);
+    return list;
+}
+
 void PlayerControls::setState(QMediaPlayer::State state)
 {
     if (state == this->state)

@@ -9,6 +9,7 @@
 
 #include <QMediaPlayer>
 #include <QString>
+#include <QVariantList>
 #include <QWidget>
 
 #include <array>
@@ -18,10 +19,15 @@ class QMediaPlaylist;
 class PlayerControls : public QWidget
 {
     Q_OBJECT
+    // The eight rates, in the order of changeRate's indices: the menu builds its
+    // list from them, so the table exists once.
+    Q_PROPERTY(QVariantList playbackRates READ playbackRates CONSTANT)
 
 public:
     explicit PlayerControls(QWidget* parent);
     ~PlayerControls() override;
+
+    QVariantList playbackRates() const;
 
 signals:
     void newTrack();

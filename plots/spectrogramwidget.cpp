@@ -76,6 +76,24 @@ private:
 };
 
 namespace {
+// The menu's gradient list, in the order of changeColor's indices.
+struct Gradient
+{
+    const char* name;
+    QCPColorGradient::GradientPreset preset;
+};
+constexpr Gradient gradients[] = {
+    {"Grayscale", QCPColorGradient::gpGrayscale}, {"Hot", QCPColorGradient::gpHot},
+    {"Cold", QCPColorGradient::gpCold},           {"Night", QCPColorGradient::gpNight},
+    {"Candy", QCPColorGradient::gpCandy},         {"Geography", QCPColorGradient::gpGeography},
+    {"Ion", QCPColorGradient::gpIon},             {"Thermal", QCPColorGradient::gpThermal},
+    {"Polar", QCPColorGradient::gpPolar},         {"Spectrum", QCPColorGradient::gpSpectrum},
+    {"Jet", QCPColorGradient::gpJet},             {"Hues", QCPColorGradient::gpHues},
+};
+constexpr int gradientCount = int(sizeof(gradients) / sizeof(gradients[0]));
+// Polar, the gradient at start and the one an unknown index falls back to.
+constexpr int startGradientIndex = 8;
+
 constexpr double frameSeconds = 0.01;
 // The map's cell count is an int: keep frames x bins within it.
 constexpr int maxFrames = std::numeric_limits<int>::max() / binsPerFrame;
@@ -100,7 +118,7 @@ SpectrogramWidget::SpectrogramWidget()
     customPlot->yAxis->setLabelColor(QColor("#6b7b89"));
     customPlot->yAxis->setTickLabels(true);
 
-    colorScale->setGradient(QCPColorGradient(QCPColorGradient::gpPolar));
+    colorScale->setGradient(QCPColorGradient(gradients[startGradientIndex].preset));
     colorScale->setDataRange(QCPRange(0, 350));
     colorScale->setType(QCPAxis::atRight);
 
@@ -238,20 +256,28 @@ void SpectrogramWidget::changeColor(int color)
 {
     cursorLine->setPen(QPen(Qt::black, 1));
 
-    static const QCPColorGradient::GradientPreset presets[] = {
-        QCPColorGradient::gpGrayscale, QCPColorGradient::gpHot,       QCPColorGradient::gpCold,
-        QCPColorGradient::gpNight,     QCPColorGradient::gpCandy,     QCPColorGradient::gpGeography,
-        QCPColorGradient::gpIon,       QCPColorGradient::gpThermal,   QCPColorGradient::gpPolar,
-        QCPColorGradient::gpSpectrum,  QCPColorGradient::gpJet,       QCPColorGradient::gpHues,
-    };
-    constexpr int presetCount = int(sizeof(presets) / sizeof(presets[0]));
+    const bool known = color >= 0 && color < gradientCount;
     const QCPColorGradient::GradientPreset preset =
-        color >= 0 && color < presetCount ? presets[color] : QCPColorGradient::gpPolar;
+        known ? gradients[color].preset : gradients[startGradientIndex].preset;
     colorScale->setGradient(QCPColorGradient(preset));
 
-    if (color == 8)
+    // Polar runs to near black at both ends, where a black cursor would vanish.
+    if (color == startGradientIndex)
         cursorLine->setPen(QPen(Qt::white, 1));
     customPlot->replot();
+}
+
+QStringList SpectrogramWidget::gradientNames() const
+{
+    QStringList names;
+    for (const Gradient& gradient : gradients)
+        names.append(QLatin1String(gradient.name));
+    return names;
+}
+
+int SpectrogramWidget::startGradient() const
+{
+    return startGradientIndex;
 }
 
 void SpectrogramWidget::reverseColor()

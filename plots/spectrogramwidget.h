@@ -8,14 +8,22 @@
 
 #include "abstractplot.h"
 
+#include <QStringList>
 #include <QVector>
 
 class SpectrogramWidget : public AbstractPlot
 {
     Q_OBJECT
+    // The gradients' names in the order of changeColor's indices, and the index
+    // shown at start: the menu builds its list from them.
+    Q_PROPERTY(QStringList gradientNames READ gradientNames CONSTANT)
+    Q_PROPERTY(int startGradient READ startGradient CONSTANT)
 
 public:
     explicit SpectrogramWidget();
+
+    QStringList gradientNames() const;
+    int startGradient() const;
 
 public slots:
     void plot(QVector<qreal> data);

@@ -391,7 +391,9 @@ void TestCatalogueMenu::pictureUrl()
     writeStandardCatalogue();
     menu = std::make_unique<MenuWindow>(fixture->dataDir());
     QVariant result;
-    QVERIFY(QMetaObject::invokeMethod(menu->root(), "pictureUrl", Q_RETURN_ARG(QVariant, result),
+    QQuickItem* card = menu->item(QStringLiteral("speciesCard"));
+    QVERIFY(card);
+    QVERIFY(QMetaObject::invokeMethod(card, "pictureUrl", Q_RETURN_ARG(QVariant, result),
                                       Q_ARG(QVariant, path)));
     QCOMPARE(result.toString(), url);
 }

@@ -1,0 +1,158 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Layouts 1.12
+
+// The configuration panel: playback rate, zoom modes and steps, the
+// spectrogram's colour range and gradient, and the swap of the two plots.
+// Reaches the context properties playercontrols, spectrogram, audiograph and
+// layout; keeps no state beyond what its controls show.
+ColumnLayout {
+    id: control
+    objectName: "control"
+
+    // One zoom step: v is 1 to zoom in, 0 to zoom out. While the spectrogram
+    // leads, the waveform follows its time range and only the spectrogram is
+    // stepped; otherwise the check boxes tell which plots to step.
+    function zoomStep(v) {
+        if (layout.spectroOrAudio()) {
+            spectrogram.zoomSpectro(v)
+            return
+        }
+        var x = checkX.checked
+        var y = checkY.checked
+        if (x && !y) {
+            audiograph.zoomSpectro(v)
+        } else if (y && !x) {
+            spectrogram.zoomSpectro(v)
+        } else if (x && y) {
+            audiograph.zoomSpectro(v)
+            spectrogram.zoomSpectro(v)
+        }
+    }
+
+    function applyZoomModes() {
+        spectrogram.zoom(checkX.checkState, checkY.checkState)
+        audiograph.zoom(checkX.checkState, false)
+    }
+
+    GridLayout {
+        id: spectroControl
+        objectName: "spectroControl"
+        columns: 3
+        Layout.alignment: Qt.AlignHCenter
+
+        Label {
+            text: "Vitesse \n de lecture"
+            horizontalAlignment: Text.AlignHCenter
+        }
+        ComboBox {
+            id: rate
+            objectName: "rate"
+            Layout.columnSpan: 2
+            Layout.fillWidth: true
+            // "x1" at start: the player's own rate.
+            model: playercontrols.playbackRates.map(function (value) { return "x" + value })
+            currentIndex: 3
+
+            onActivated: playercontrols.changeRate(rate.currentIndex)
+        }
+
+        Label {
+            text: "Zoom horizontal"
+        }
+        CheckBox {
+            id: checkX
+            objectName: "checkX"
+            checked: true
+
+            onCheckedChanged: control.applyZoomModes()
+        }
+        IconButton {
+            objectName: "zoomInButton"
+            icon.name: "zoomPx"
+
+            onClicked: control.zoomStep(1)
+        }
+
+        Label {
+            text: "Zoom vertical"
+        }
+        CheckBox {
+            id: checkY
+            objectName: "checkY"
+
+            onCheckedChanged: control.applyZoomModes()
+        }
+        IconButton {
+            objectName: "zoomOutButton"
+            icon.name: "zoomPy"
+
+            onClicked: control.zoomStep(0)
+        }
+
+        Label {
+            text: "Echelle \n colorimétrique"
+            horizontalAlignment: Text.AlignHCenter
+        }
+        IconButton {
+            objectName: "plusButton"
+            icon.name: "plus"
+
+            onClicked: spectrogram.changeColorRange(1)
+        }
+        IconButton {
+            objectName: "moinsButton"
+            icon.name: "moins"
+
+            onClicked: spectrogram.changeColorRange(0)
+        }
+
+        Label {
+            text: "Réinitialisation \n échelle"
+            horizontalAlignment: Text.AlignHCenter
+        }
+        IconButton {
+            objectName: "repeatButton"
+            icon.name: "repeat"
+            Layout.columnSpan: 2
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
+
+            onClicked: spectrogram.reinit()
+        }
+
+        Label {
+            text: "Couleur"
+            horizontalAlignment: Text.AlignHCenter
+        }
+        ComboBox {
+            id: colorGradientChoices
+            objectName: "colorGradientChoices"
+            Layout.columnSpan: 2
+            model: spectrogram.gradientNames
+            currentIndex: spectrogram.startGradient
+
+            onActivated: spectrogram.changeColor(colorGradientChoices.currentIndex)
+        }
+
+        Button {
+            objectName: "reverseColorButton"
+            text: "Inverser les couleurs"
+            Layout.columnSpan: 3
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
+
+            onClicked: spectrogram.reverseColor()
+        }
+
+        Button {
+            objectName: "reverseGraphButton"
+            text: "Inverser les graphes"
+            Layout.columnSpan: 3
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
+
+            onClicked: layout.reverseGraph()
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Layouts 1.12
+
+// The chosen species' picture and name. Follows the context property jsoncare:
+// its picture path and its new-track announcement, on which the name is read
+// from the context property track.
+ColumnLayout {
+    id: card
+    objectName: "speciesCard"
+
+    // Pixel size the name's font derives from.
+    property real basePixelSize: 12
+    // The picture's URL, for whoever shows it elsewhere (the enlarged picture).
+    property alias source: animal.source
+
+    // The picture was clicked.
+    signal pictureClicked()
+
+    spacing: 26
+
+    // A local-file URL naming the file at an absolute path. Each path segment is
+    // percent-encoded, so that spaces, "#", "%" and non-ASCII letters stay part
+    // of the file name instead of being read as URL syntax.
+    function pictureUrl(path) {
+        var drive = ""
+        var rest = path
+        var match = /^([A-Za-z]:)(\/.*)?$/.exec(path)
+        if (match) {
+            drive = "/" + match[1]
+            rest = match[2] !== undefined ? match[2] : ""
+        } else if (rest.charAt(0) !== "/") {
+            rest = "/" + rest
+        }
+        var segments = rest.split("/")
+        for (var i = 0; i < segments.length; ++i)
+            segments[i] = encodeURIComponent(segments[i])
+        return "file://" + drive + segments.join("/")
+    }
+
+    Item {
+        id: animalItem
+        objectName: "animalItem"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+
+        Image {
+            id: animal
+            objectName: "animal"
+            anchors.fill: parent
+            fillMode: Image.PreserveAspectFit
+
+            Connections {
+                target: jsoncare
+                function onImagePath(_path) { animal.source = card.pictureUrl(_path) }
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: card.pictureClicked()
+            }
+        }
+    }
+
+    Label {
+        id: songNameLabel
+        objectName: "songNameLabel"
+        Layout.alignment: Qt.AlignHCenter
+        font.pixelSize: Math.round(card.basePixelSize * 1.4)
+
+        Connections {
+            target: jsoncare
+            function onNewTrack() { songNameLabel.text = track.getName() }
+        }
+    }
+}
