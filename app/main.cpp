@@ -7,8 +7,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLatin1String>
-#include <QQmlEngine>
-#include <QQuickWidget>
 #include <QQuickStyle>
 #include <QScreen>
 
@@ -30,10 +28,6 @@ int main(int argc, char* argv[])
     app.setStyleSheet(styleSheet);
 
     MainWidget window(dataDir);
-    // Failures are silent: a picture or recording that cannot be opened leaves
-    // its place empty without a message on the terminal.
-    if (auto* view = window.findChild<QQuickWidget*>())
-        view->engine()->setOutputWarningsToStandardError(false);
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (!screens.isEmpty()) {
         const QRect geometry = screens.first()->geometry();

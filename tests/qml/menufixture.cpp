@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QJsonDocument>
 #include <QMediaPlayer>
 #include <QMutex>
@@ -142,6 +143,8 @@ QmlMessageRecorder::QmlMessageRecorder()
     QMutexLocker locker(&recorderLock);
     recordedMessages.clear();
     previousHandler = qInstallMessageHandler(recordMessage);
+    // The menu's own warnings are off outside development; the tests judge them.
+    QLoggingCategory::setFilterRules(QStringLiteral("korimo.menu.warning=true"));
 }
 
 QmlMessageRecorder::~QmlMessageRecorder()
