@@ -35,6 +35,8 @@ signals:
     void newTime(QString time);
     void newText(QString _text);
     void newIndexFile(int indexFile, int nbfiles);
+    // true: nothing plays (stopped or paused), so the menu's button offers play;
+    // false: a recording plays and the button offers pause.
     void newState(bool state);
     void newPosition(double value);
     void newDuration(qlonglong value);

@@ -34,7 +34,8 @@ AbstractPlot::AbstractPlot()
 {
     customPlot = new QCustomPlot(nullptr);
 
-    // Zoom mode (false, false): wheel zoom only, no dragging.
+    // Zoom mode (false, false) to begin with; the time axis set-up below turns
+    // horizontal dragging back on.
     zoomX = false;
     zoomY = false;
     customPlot->setInteractions(QCP::iRangeZoom);
