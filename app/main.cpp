@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "mainwidget.h"
 
 #include <QApplication>
@@ -12,7 +13,10 @@
 
 int main(int argc, char* argv[])
 {
-    const QString dataDir = QDir::currentPath() + "/data";
+    const CommandLine commandLine(CommandLine::argumentsOf(argc, argv), QDir::currentPath());
+    if (commandLine.action() != CommandLine::Action::Run)
+        return commandLine.answer(argc, argv);
+    const QString dataDir = commandLine.dataDir();
     qDebug() << dataDir;
 
     QApplication app(argc, argv);

@@ -1,0 +1,76 @@
+#include "commandline.h"
+
+#include "commandlinetranslator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+CommandLine::CommandLine(const QStringList& arguments, const QString& workingDirectory)
+{
+    // Qt's own single-dash options (-platform, -style, …) are read by the
+    // application object as they always were; they are no error here.
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    m_parser.setApplicationDescription(
+        QStringLiteral("Écoute un catalogue d'enregistrements de cris d'animaux et les montre en forme "
+                       "d'onde et en spectrogramme."));
+    m_parser.addOption(m_help);
+    m_parser.addOption(m_version);
+    m_parser.addOption(m_data);
+    m_parser.parse(arguments);
+
+    m_dataDir = workingDirectory + QStringLiteral("/data");
+    if (m_parser.isSet(m_help)) {
+        m_action = Action::ShowHelp;
+    } else if (m_parser.isSet(m_version)) {
+        m_action = Action::ShowVersion;
+    } else if (m_parser.isSet(m_data)) {
+        const QString folder = m_parser.value(m_data);
+        if (folder.isEmpty()) {
+            m_action = Action::Fail;
+            m_error = QStringLiteral("Il manque le dossier du catalogue après --data.");
+        } else {
+            m_dataDir = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(folder));
+        }
+    }
+}
+
+QStringList CommandLine::argumentsOf(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+QString CommandLine::helpText() const
+{
+    return m_parser.helpText();
+}
+
+QString CommandLine::versionText()
+{
+    return QStringLiteral("korimo " KORIMO_VERSION "\n");
+}
+
+int CommandLine::answer(int& argc, char* argv[]) const
+{
+    QCoreApplication application(argc, argv);
+    CommandLineTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    switch (m_action) {
+    case Action::ShowHelp:
+        QTextStream(stdout) << helpText();
+        return 0;
+    case Action::ShowVersion:
+        QTextStream(stdout) << versionText();
+        return 0;
+    case Action::Fail:
+        QTextStream(stderr) << QStringLiteral("korimo : ") << m_error
+                            << QStringLiteral("\nVoir « korimo --help ».\n");
+        return 2;
+    case Action::Run:
+        break;
+    }
+    return 0;
+}

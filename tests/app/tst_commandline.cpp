@@ -1,0 +1,183 @@
+// The program's command line: what each option does to the data directory,
+// the French help, and the real program answering --help, --version, a bad
+// option and --data.
+
+#include "commandline.h"
+#include "commandlinetranslator.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+namespace {
+
+const QString workingDirectory = QStringLiteral("/home/lea/sons");
+
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void options_data();
+    void options();
+    void helpIsFrench();
+
+    void programAnswersWithoutDisplay_data();
+    void programAnswersWithoutDisplay();
+    void programLogsTheDataDirectory_data();
+    void programLogsTheDataDirectory();
+
+private:
+    CommandLineTranslator translator;
+};
+
+void TestCommandLine::initTestCase()
+{
+    QCoreApplication::installTranslator(&translator);
+}
+
+void TestCommandLine::options_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<QString>("dataDir");
+
+    const QString defaultDir = workingDirectory + "/data";
+    using A = CommandLine::Action;
+    QTest::newRow("no option") << QStringList{} << A::Run << defaultDir;
+    QTest::newRow("absolute folder") << QStringList{"--data", "/srv/cris"} << A::Run << "/srv/cris";
+    QTest::newRow("trailing separator dropped") << QStringList{"--data=/srv/cris/"} << A::Run << "/srv/cris";
+    QTest::newRow("relative folder") << QStringList{"--data", "mes-sons"} << A::Run << workingDirectory + "/mes-sons";
+    QTest::newRow("single dash, parent") << QStringList{"-data", "../autres"} << A::Run << "/home/lea/autres";
+    QTest::newRow("accents kept") << QStringList{"--data", "/srv/Chauves-souris été"} << A::Run
+                                  << "/srv/Chauves-souris été";
+    QTest::newRow("Qt options left to Qt") << QStringList{"-platform", "offscreen", "-style", "fusion"} << A::Run
+                                           << defaultDir;
+    QTest::newRow("Qt option then --data") << QStringList{"-platform", "offscreen", "--data", "/a"} << A::Run << "/a";
+    QTest::newRow("--help") << QStringList{"--help"} << A::ShowHelp << defaultDir;
+    QTest::newRow("-h") << QStringList{"-h"} << A::ShowHelp << defaultDir;
+    QTest::newRow("help wins over --data") << QStringList{"--data", "/x", "--help"} << A::ShowHelp << defaultDir;
+    QTest::newRow("--version") << QStringList{"--version"} << A::ShowVersion << defaultDir;
+    QTest::newRow("-v") << QStringList{"-v"} << A::ShowVersion << defaultDir;
+    QTest::newRow("--data without folder") << QStringList{"--data"} << A::Fail << defaultDir;
+    QTest::newRow("--data= empty") << QStringList{"--data="} << A::Fail << defaultDir;
+}
+
+void TestCommandLine::options()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, dataDir);
+
+    const CommandLine commandLine(QStringList{"korimo"} + arguments, workingDirectory);
+    QCOMPARE(commandLine.action(), action);
+    QCOMPARE(commandLine.dataDir(), dataDir);
+    QCOMPARE(commandLine.errorText().isEmpty(), action != CommandLine::Action::Fail);
+}
+
+void TestCommandLine::helpIsFrench()
+{
+    const CommandLine commandLine({"korimo", "--help"}, workingDirectory);
+    const QString help = commandLine.helpText();
+    for (const char* text : {"Utilisation : ", "Options :", "-h, --help", "Affiche cette aide.", "-v, --version",
+                             "--data <dossier>", "<dossier>/korimo_data.json", "Écoute un catalogue"})
+        QVERIFY2(help.contains(QString::fromUtf8(text)), text);
+    for (const char* english : {"Usage", "Displays"})
+        QVERIFY2(!help.contains(QString::fromLatin1(english)), english);
+}
+
+void TestCommandLine::programAnswersWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errors");
+
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Utilisation : " << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "korimo " KORIMO_VERSION "\n" << QString();
+    QTest::newRow("--data alone") << QStringList{"--data"} << 2 << QString()
+                                  << "korimo : Il manque le dossier du catalogue après --data.\n"
+                                     "Voir « korimo --help ».\n";
+}
+
+void TestCommandLine::programAnswersWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errors);
+
+    QProcess program;
+    program.setProcessEnvironment(withoutDisplay());
+    program.start(QStringLiteral(KORIMO_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(output.isEmpty() ? out.isEmpty() : out.startsWith(output), qPrintable(out));
+    if (output == QLatin1String("Utilisation : "))
+        QVERIFY(out.contains(QLatin1String("--data <dossier>")));
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), errors);
+}
+
+void TestCommandLine::programLogsTheDataDirectory_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // Relative to the program's working directory.
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("no option: ./data") << QStringList{} << "data";
+    QTest::newRow("--data relative, missing") << QStringList{"--data", "absent/"} << "absent";
+    QTest::newRow("--data, Qt option first") << QStringList{"-platform", "offscreen", "--data", "mes sons"}
+                                             << "mes sons";
+}
+
+void TestCommandLine::programLogsTheDataDirectory()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, logged);
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString work = QDir(scratch.path()).canonicalPath();
+    QVERIFY(QDir(work).mkpath(QStringLiteral("mes sons")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(work);
+    program.start(QStringLiteral(KORIMO_PROGRAM), arguments);
+    program.setReadChannel(QProcess::StandardError);
+    QVERIFY(program.waitForStarted());
+    QDeadlineTimer deadline(60000);
+    while (!program.canReadLine() && program.state() == QProcess::Running && !deadline.hasExpired())
+        program.waitForReadyRead(100);
+    const QByteArray firstLine = program.readLine();
+    // A folder that is missing is no error: the program goes on.
+    const bool stillRunning = program.state() == QProcess::Running;
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    QCOMPARE(QString::fromLocal8Bit(firstLine), "\"" + work + "/" + logged + "\"\n");
+    QVERIFY(stillRunning);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
