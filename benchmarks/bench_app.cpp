@@ -21,8 +21,10 @@
 #include "playercontrols.h"
 #include "spectrogram.h"
 #include "spectrogramwidget.h"
+#include "soundserver.h"
 #include "track.h"
 #include "wavfile.h"
+#include "wavwriter.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -87,16 +89,7 @@ void writeWav(const QString& path, int frames)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    const quint32 dataBytes = quint32(frames) * 2;
-    QDataStream header(&file);
-    header.setByteOrder(QDataStream::LittleEndian);
-    header.writeRawData("RIFF", 4);
-    header << quint32(36 + dataBytes);
-    header.writeRawData("WAVEfmt ", 8);
-    header << quint32(16) << quint16(1) << quint16(1) << quint32(sampleRate) << quint32(sampleRate * 2)
-           << quint16(2) << quint16(16);
-    header.writeRawData("data", 4);
-    header << dataBytes;
+    file.write(pcm16Header(sampleRate, 1, quint32(frames) * 2));
 
     // A tone gliding up over quiet noise, swelling slowly: every pixel column
     // of the waveform and every band of the spectrogram has something in it.
@@ -189,92 +182,6 @@ void settle(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     } while (clock.elapsed() < milliseconds);
 }
-
-// A private PulseAudio server with a null sink, started when no server is named
-// in PULSE_SERVER: its own runtime directory, no D-Bus, no autospawn, ended by
-// the id it wrote.
-class SoundServer
-{
-public:
-    static SoundServer& instance()
-    {
-        static SoundServer server;
-        return server;
-    }
-
-    // Empty when a server answers; otherwise why there is none.
-    QString ensure()
-    {
-        if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            return QString();
-        if (!failure.isEmpty())
-            return failure;
-        failure = start();
-        return failure;
-    }
-
-    ~SoundServer() { stop(); }
-
-private:
-    QString start()
-    {
-        dir = std::make_unique<QTemporaryDir>("/tmp/korimo-bench-pulse-XXXXXX");
-        if (!dir->isValid())
-            return QStringLiteral("no directory for a PulseAudio server");
-        const QString base = dir->path();
-        QDir().mkpath(base + "/runtime");
-        QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", base);
-        environment.insert("XDG_RUNTIME_DIR", base + "/runtime");
-        environment.insert("XDG_CONFIG_HOME", base + "/config");
-        environment.insert("PULSE_RUNTIME_PATH", base + "/runtime");
-        environment.insert("PULSE_STATE_PATH", base + "/state");
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + base + "/no-bus");
-        environment.remove("DISPLAY");
-        const QString socket = base + "/native";
-        QProcess daemon;
-        daemon.setProcessEnvironment(environment);
-        daemon.start("pulseaudio", {"--daemonize=yes", "--use-pid-file=yes", "--exit-idle-time=-1",
-                                    "--realtime=no", "--high-priority=no", "-n",
-                                    "--log-target=file:" + base + "/pulseaudio.log", "-L", "module-null-sink",
-                                    "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"});
-        if (!daemon.waitForFinished(20000) || daemon.exitCode() != 0)
-            return QStringLiteral("PULSE_SERVER is unset and pulseaudio could not be started");
-        pidFile = base + "/runtime/pid";
-        for (int tries = 0; tries < 100; ++tries) {
-            QProcess info;
-            info.start("pactl", {"--server=unix:" + socket, "info"});
-            if (info.waitForFinished(5000) && info.exitCode() == 0) {
-                qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-                return QString();
-            }
-            QThread::msleep(100);
-        }
-        stop();
-        return QStringLiteral("PULSE_SERVER is unset and the pulseaudio started here did not answer");
-    }
-
-    void stop()
-    {
-        if (pidFile.isEmpty())
-            return;
-        QFile file(pidFile);
-        pidFile.clear();
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const pid_t pid = pid_t(file.readAll().trimmed().toInt());
-        if (pid <= 0)
-            return;
-        ::kill(pid, SIGTERM);
-        for (int tries = 0; tries < 50 && ::kill(pid, 0) == 0; ++tries)
-            QThread::msleep(100);
-    }
-
-    std::unique_ptr<QTemporaryDir> dir;
-    QString pidFile;
-    QString failure;
-};
 
 // The real main window, shown, with handles on the objects it made.
 struct Window

@@ -2,6 +2,7 @@
 // loading the waveform against a bare bulk load of the same points, a cursor
 // move redrawn on its own layer against a whole replot, and loading a
 // one-minute spectrogram (6000 frames of 1024 levels) into the colour map.
+#include "audioformats.h"
 #include "audiowidget.h"
 #include "spectrogramwidget.h"
 #include "track.h"
@@ -19,18 +20,6 @@ constexpr int recordingFrames = 60 * sampleRate;
 constexpr int resultFrames = 6000;
 constexpr int bins = 1024;
 constexpr double recordingSeconds = 60.0;
-
-QAudioFormat monoFormat(int rate)
-{
-    QAudioFormat format;
-    format.setCodec("audio/pcm");
-    format.setChannelCount(1);
-    format.setSampleRate(rate);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    return format;
-}
 
 void loadOneMinute()
 {

@@ -4,6 +4,7 @@
 // the first step to the close), so a step that fails makes the later ones skip.
 
 #include "screenanalysis.h"
+#include "wavwriter.h"
 #include "xsession.h"
 
 #include <QDeadlineTimer>
@@ -55,23 +56,7 @@ const QRect bottomArea(0, screenSize.height() / 2 + 12, screenSize.width(), scre
 
 QByteArray wavBytes(const QVector<qint16>& samples)
 {
-    const auto le32 = [](quint32 value) {
-        QByteArray bytes(4, '\0');
-        qToLittleEndian(value, bytes.data());
-        return bytes;
-    };
-    const auto le16 = [](quint16 value) {
-        QByteArray bytes(2, '\0');
-        qToLittleEndian(value, bytes.data());
-        return bytes;
-    };
-    QByteArray data(samples.size() * 2, '\0');
-    for (int i = 0; i < samples.size(); ++i)
-        qToLittleEndian(samples[i], data.data() + 2 * i);
-    const QByteArray format = le16(1) + le16(1) + le32(sampleRate) + le32(sampleRate * 2) + le16(2) + le16(16);
-    const QByteArray body = "WAVE" + QByteArray("fmt ") + le32(quint32(format.size())) + format + "data"
-                            + le32(quint32(data.size())) + data;
-    return "RIFF" + le32(quint32(body.size())) + body;
+    return pcm16Wav(sampleRate, samples);
 }
 
 // A rising sweep from f0 to f1 whose amplitude grows from a0 to a1, so that
@@ -95,7 +80,7 @@ QVector<qint16> tone(double seconds, double frequency, double amplitude)
     return sweep(seconds, frequency, frequency, amplitude, amplitude);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+bool writeWithFolders(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -226,10 +211,10 @@ void TestAcceptance::initTestCase()
     // "Amphibiens" must come first on screen and be the one chosen at start.
     catalogueRoot = scratch.filePath(QStringLiteral("catalogue"));
     const QString data = catalogueRoot + QStringLiteral("/data");
-    QVERIFY(writeFile(data + "/sons/rainette-sweep.wav", wavBytes(sweep(8.0, 300.0, 7000.0, 0.1, 0.6))));
-    QVERIFY(writeFile(data + "/sons/rainette-tone.wav", wavBytes(tone(3.0, 2000.0, 0.3))));
-    QVERIFY(writeFile(data + "/sons/crapaud-tone.wav", wavBytes(tone(3.0, 500.0, 0.4))));
-    QVERIFY(writeFile(data + "/sons/merle-tone.wav", wavBytes(tone(3.0, 4000.0, 0.5))));
+    QVERIFY(writeWithFolders(data + "/sons/rainette-sweep.wav", wavBytes(sweep(8.0, 300.0, 7000.0, 0.1, 0.6))));
+    QVERIFY(writeWithFolders(data + "/sons/rainette-tone.wav", wavBytes(tone(3.0, 2000.0, 0.3))));
+    QVERIFY(writeWithFolders(data + "/sons/crapaud-tone.wav", wavBytes(tone(3.0, 500.0, 0.4))));
+    QVERIFY(writeWithFolders(data + "/sons/merle-tone.wav", wavBytes(tone(3.0, 4000.0, 0.5))));
     // A landscape and a portrait picture: PreserveAspectFit must keep each shape.
     QVERIFY(writePicture(data + "/images/rainette.png", QSize(200, 150), rainetteColour));
     QVERIFY(writePicture(data + "/images/merle.png", QSize(120, 160), merleColour));
@@ -250,7 +235,7 @@ void TestAcceptance::initTestCase()
     const auto json = [](const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); };
     const QByteArray catalogue = "{\"Oiseaux\": " + json({{"Merle noir", merle}}) + ",\n \"Amphibiens\": "
                                  + json({{"Rainette verte", rainette}, {"Crapaud commun", crapaud}}) + "}\n";
-    QVERIFY(writeFile(data + "/korimo_data.json", catalogue));
+    QVERIFY(writeWithFolders(data + "/korimo_data.json", catalogue));
 
     emptyRoot = scratch.filePath(QStringLiteral("empty"));
     QVERIFY(QDir().mkpath(emptyRoot));

@@ -2,7 +2,7 @@
 // window: moving on with next must reach the last recording and show it, the
 // plots must keep what the reader refused and take the safe outcomes for odd
 // declarations, and the controls must still play at the end.
-#include "../playback/wavwriter.h"
+#include "wavwriter.h"
 
 #include "audiowidget.h"
 #include "jsoncaretaker.h"

@@ -9,6 +9,7 @@
 #include "spectrogram.h"
 #include "spectrogramwidget.h"
 #include "track.h"
+#include "wavwriter.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -71,22 +72,7 @@ QVector<qint16> noiseAndTone(int frames, int sampleRate, quint32 seed)
 
 bool writeWav(const Recording& recording)
 {
-    QFile file(recording.path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const quint32 dataBytes = quint32(recording.samples.size()) * 2;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(recording.sampleRate)
-        << quint32(recording.sampleRate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    for (qint16 sample : recording.samples)
-        out << sample;
-    return out.status() == QDataStream::Ok;
+    return !writeFile(recording.path, pcm16Wav(recording.sampleRate, recording.samples)).isEmpty();
 }
 
 qint64 residentKiB()

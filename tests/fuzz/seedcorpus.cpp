@@ -1,6 +1,6 @@
 #include "seedcorpus.h"
 
-#include "../playback/wavwriter.h"
+#include "wavwriter.h"
 
 #include <QtEndian>
 

@@ -6,6 +6,7 @@
 // cursor move shows with what a whole replot shows.
 
 #include "abstractplot.h"
+#include "audioformats.h"
 #include "track.h"
 
 #include <QScreen>
@@ -13,18 +14,6 @@
 #include <QtTest>
 
 namespace plotfixture {
-
-inline QAudioFormat monoFormat(int sampleRate)
-{
-    QAudioFormat format;
-    format.setCodec("audio/pcm");
-    format.setChannelCount(1);
-    format.setSampleRate(sampleRate);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    return format;
-}
 
 // Stores a mono recording; the Track prepends one 0.0, so it then holds
 // samples.size() + 1 values.

@@ -210,7 +210,7 @@ void TestAudioWidget::emptyRecordingKeepsRange()
     plot->xAxis->setRange(0, 3);
 
     // A channel count of 0 leaves the Track without any value.
-    QAudioFormat format = plotfixture::monoFormat(44100);
+    QAudioFormat format = monoFormat(44100);
     format.setChannelCount(0);
     Track::instance()->setFormat(format);
     QByteArray bytes(64, '\0');

@@ -239,7 +239,7 @@ void TestSpectrogramWidget::setAxisWithoutUsableTrackGivesEmptyGrid()
     const QCPRange levelRange = spectrogram.map()->dataRange();
 
     if (frames < 0) {
-        QAudioFormat format = plotfixture::monoFormat(sampleRate);
+        QAudioFormat format = monoFormat(sampleRate);
         format.setChannelCount(0);
         Track::instance()->setFormat(format);
         QByteArray bytes;

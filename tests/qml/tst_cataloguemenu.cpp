@@ -44,7 +44,7 @@ QJsonObject species(const QString& image, const QStringList& sounds, const QStri
 
 } // namespace
 
-class TestCatalogueMenu : public QObject
+class TestCatalogueMenu : public MenuTest
 {
     Q_OBJECT
 
@@ -78,23 +78,17 @@ private:
     void writeStandardCatalogue();
     QAbstractItemModel* speciesModel() const;
 
-    std::unique_ptr<QmlMessageRecorder> recorder;
-    std::unique_ptr<CatalogueFixture> fixture;
-    std::unique_ptr<MenuWindow> menu;
     QStringList toleratedMessages;
 };
 
 void TestCatalogueMenu::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Imagine"));
-    QIcon::setThemeName(QStringLiteral("korimo"));
+    applyProgramLook();
 }
 
 void TestCatalogueMenu::init()
 {
-    recorder = std::make_unique<QmlMessageRecorder>();
-    fixture = std::make_unique<CatalogueFixture>();
-    QVERIFY(fixture->isValid());
+    QVERIFY(startFixture());
     toleratedMessages.clear();
 }
 

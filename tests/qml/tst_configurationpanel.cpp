@@ -79,7 +79,7 @@ struct CellPosition
 
 } // namespace
 
-class TestConfigurationPanel : public QObject
+class TestConfigurationPanel : public MenuTest
 {
     Q_OBJECT
 
@@ -118,22 +118,16 @@ private:
     QCPColorScale* colourScale() const;
     CellPosition cellOf(QWidget* widget) const;
 
-    std::unique_ptr<QmlMessageRecorder> recorder;
-    std::unique_ptr<CatalogueFixture> fixture;
-    std::unique_ptr<MenuWindow> menu;
 };
 
 void TestConfigurationPanel::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Imagine"));
-    QIcon::setThemeName(QStringLiteral("korimo"));
+    applyProgramLook();
 }
 
 void TestConfigurationPanel::init()
 {
-    recorder = std::make_unique<QmlMessageRecorder>();
-    fixture = std::make_unique<CatalogueFixture>();
-    QVERIFY(fixture->isValid());
+    QVERIFY(startFixture());
     // Two clicks, a loud sample and a softer one, then silence: 199 frames at
     // 8000 Hz make one 10 ms frame of spectrogram that is not silent, whose
     // levels all lie well above zero, so that every step of the colour range

@@ -20,7 +20,7 @@
 
 #include <memory>
 
-class TestPlaybackControls : public QObject
+class TestPlaybackControls : public MenuTest
 {
     Q_OBJECT
 
@@ -43,22 +43,16 @@ private slots:
 private:
     QMediaPlaylist* playlist() const;
 
-    std::unique_ptr<QmlMessageRecorder> recorder;
-    std::unique_ptr<CatalogueFixture> fixture;
-    std::unique_ptr<MenuWindow> menu;
 };
 
 void TestPlaybackControls::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Imagine"));
-    QIcon::setThemeName(QStringLiteral("korimo"));
+    applyProgramLook();
 }
 
 void TestPlaybackControls::init()
 {
-    recorder = std::make_unique<QmlMessageRecorder>();
-    fixture = std::make_unique<CatalogueFixture>();
-    QVERIFY(fixture->isValid());
+    QVERIFY(startFixture());
 
     // One family: a species with three recordings, one with one, one with none.
     QJsonArray trio;

@@ -4,6 +4,7 @@
 #include "mainwidget.h"
 #include "playercontrols.h"
 #include "spectrogramwidget.h"
+#include "wavwriter.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QIcon>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QJsonDocument>
@@ -19,6 +21,7 @@
 #include <QMutexLocker>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWidget>
 #include <QTest>
 
@@ -110,22 +113,7 @@ QString CatalogueFixture::writeWav(const QString& relativePath, int sampleRate, 
 QString CatalogueFixture::writeWav(const QString& relativePath, int sampleRate, const QVector<qint16>& samples)
 {
     const QString path = makeParent(relativePath);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return path;
-    const quint32 dataBytes = quint32(samples.size()) * 2;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVE", 4);
-    out.writeRawData("fmt ", 4);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(sampleRate)
-        << quint32(sampleRate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    for (qint16 sample : samples)
-        out << sample;
+    writeFile(path, pcm16Wav(sampleRate, samples));
     return path;
 }
 
@@ -328,3 +316,17 @@ QStringList MenuWindow::familyButtons() const
         texts.append(button->property("text").toString());
     return texts;
 }
+
+void MenuTest::applyProgramLook()
+{
+    QQuickStyle::setStyle(QStringLiteral("Imagine"));
+    QIcon::setThemeName(QStringLiteral("korimo"));
+}
+
+bool MenuTest::startFixture()
+{
+    recorder = std::make_unique<QmlMessageRecorder>();
+    fixture = std::make_unique<CatalogueFixture>();
+    return fixture->isValid();
+}
+

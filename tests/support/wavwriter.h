@@ -1,8 +1,9 @@
 #ifndef KORIMO_TESTS_WAVWRITER_H
 #define KORIMO_TESTS_WAVWRITER_H
 
-// Builds WAV files byte by byte for the playback tests, so that every header
-// field, chunk and cut-off point can be chosen.
+// Builds WAV files byte by byte for the tests and benchmarks: any header field,
+// chunk and cut-off point through WavLayout, and plain 16-bit PCM files through
+// the helpers below it.
 
 #include <QByteArray>
 #include <QDir>
@@ -90,6 +91,29 @@ inline QVector<qreal> firstChannelValues(const QByteArray& samples, int channels
     for (int k = 0; 2 * channels * (k + 1) <= samples.size(); ++k)
         values.append(qFromLittleEndian<qint16>(raw + 2 * channels * k) / 32768.0);
     return values;
+}
+
+// The 44-byte header of a canonical 16-bit PCM file whose samples take dataBytes.
+inline QByteArray pcm16Header(int sampleRate, int channels, quint32 dataBytes)
+{
+    WavLayout layout;
+    layout.sampleRate = quint32(sampleRate);
+    layout.channels = quint16(channels);
+    const QByteArray empty = layout.bytes();
+    // The size fields say what will follow the header.
+    return empty.left(4) + layout.number(36 + dataBytes, 4) + empty.mid(8, 32) + layout.number(dataBytes, 4);
+}
+
+// A whole canonical 16-bit PCM mono file holding these samples.
+inline QByteArray pcm16Wav(int sampleRate, const QVector<qint16>& samples)
+{
+    QByteArray data(samples.size() * 2, '\0');
+    for (int i = 0; i < samples.size(); ++i)
+        qToLittleEndian<qint16>(samples[i], data.data() + 2 * i);
+    WavLayout layout;
+    layout.sampleRate = quint32(sampleRate);
+    layout.samples = data;
+    return layout.bytes();
 }
 
 inline QString writeFile(const QString& path, const QByteArray& bytes)

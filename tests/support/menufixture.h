@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -118,6 +119,24 @@ public:
 private:
     std::unique_ptr<MainWidget> mainWidget;
     QQuickWidget* quickWidget = nullptr;
+};
+
+// What the menu tests share: the program's look (the Imagine style and the
+// icon theme, set before any QML is loaded), and for each test function a
+// message recorder and a fresh catalogue directory. A test opens the window
+// once it has written its catalogue.
+class MenuTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    static void applyProgramLook();
+    // Starts recording messages and makes an empty catalogue directory.
+    bool startFixture();
+
+    std::unique_ptr<QmlMessageRecorder> recorder;
+    std::unique_ptr<CatalogueFixture> fixture;
+    std::unique_ptr<MenuWindow> menu;
 };
 
 #endif
