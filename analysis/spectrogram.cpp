@@ -65,14 +65,16 @@ void Spectrogram::computeFFT()
     const double* source = samples.constData();
     double* frame = frameBuffer.get();
 
-    // Only the first transformSize values of a frame are transformed; the
-    // mean is still taken over the whole frame.
+    // Frame 0 has no half step before it and is taken as recorded, mean and
+    // all: a recording that opens on a steady offset shows it there instead of
+    // minus infinity, and the recording's sequence starts on a zero anyway.
     const int firstLength = std::min(step, transformSize);
     std::copy(source, source + firstLength, frame);
     appendSpectrum(firstLength);
 
     // Every later frame also takes in the last half step before it, and has its
-    // mean removed.
+    // mean removed. Only the first transformSize values of a frame are
+    // transformed; the mean is still taken over the whole frame.
     const int length = step + overlap;
     const int used = std::min(length, transformSize);
     for (int i = 1; i < frameCount; ++i) {
@@ -106,6 +108,9 @@ void Spectrogram::appendSpectrum(int length)
     for (int k = 0; k < binsKept; ++k) {
         const double re = bins[k].real();
         const double im = bins[k].imag();
+        // Not decibels: 20 ln(10^6 p) is 4.6 times the power in dB plus 276.3,
+        // the scale the colour range's defaults and steps are set in; the 10^6
+        // puts a bin 60 dB below unit power at 0.
         levels[k] = 20.0 * std::log(1e6 * (im * im + re * re));
     }
 }

@@ -141,6 +141,9 @@ void SpectrogramWidget::setAxis()
 
     // Below 100 Hz a 10 ms step is less than one sample: the worker makes no
     // frames then, and the frame count below would be meaningless or huge.
+    // The − 1 keeps the map a frame short of what the worker delivers for the
+    // same track (it divides by the whole-sample step, 220 at 22 050 Hz), so
+    // every cell has a frame of the result behind it.
     double frames = 0;
     if (sampleRate >= 100 && valueCount > 0)
         frames = std::trunc(valueCount / (sampleRate * frameSeconds) - 1.0);

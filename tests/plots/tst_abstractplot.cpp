@@ -34,6 +34,10 @@ private slots:
     void cursorMoveMatchesWholeReplot();
 };
 
+// What both views inherit: the views' own tests and the main window take graph 0
+// and item 0 (the cursor) as given, the plot colour matches the window's style
+// sheet (its gradient ends on #dfe4ea), and click, drag and wheel all go through
+// the interactions set here.
 void TestAbstractPlot::constructionSetsUpPlot()
 {
     AbstractPlot widget;
@@ -320,6 +324,10 @@ void TestAbstractPlot::cursorMoveMatchesWholeReplot()
 }
 
 
+// The menu document calls zoom, zoomSpectro and zoomActivation by name on its
+// context properties, and the main window joins axisChange to moveAxis by
+// signature strings: a rename or a changed argument breaks them only at run
+// time, so it must fail here first.
 void TestAbstractPlot::metaObjectOrderAndNames()
 {
     const QStringList expected = {"axisChange(QCPRange) ", "updateCursor(double) position", "zoom(bool,bool) X,Y",

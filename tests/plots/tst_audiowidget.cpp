@@ -237,6 +237,8 @@ void TestAudioWidget::cursorMoveMatchesWholeReplot()
 }
 
 
+// The view is the menu document's context property `audiograph`: its slots are
+// reachable there by name, and a rename would surface only as a QML error.
 void TestAudioWidget::metaObjectOrderAndNames()
 {
     QCOMPARE(plotfixture::ownMethods(AudioWidget::staticMetaObject), QStringList({"updateGraph() ", "setLoadedFileLabel() "}));

@@ -527,6 +527,9 @@ void TestSpectrogramWidget::cursorMoveMatchesWholeReplot()
 }
 
 
+// The configuration panel calls changeColorRange, changeColor, reverseColor and
+// reinit by name on the context property `spectrogram`, with the argument
+// values shown here: a rename would surface only as a QML error at a click.
 void TestSpectrogramWidget::metaObjectOrderAndNames()
 {
     const QStringList expected = {"plot(QVector<qreal>) data", "setAxis() ", "reinit() ",

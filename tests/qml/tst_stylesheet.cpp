@@ -1,6 +1,8 @@
 // The embedded application style sheet and menu document: their resource paths,
 // the sheet's rules in order with their exact values, and the main window's
-// background that the first rule paints.
+// background that the first rule paints. Pinned value by value because the
+// plots' own background colour (#dfe4ea) and the menu's look are matched to
+// these rules, and the acceptance test's screenshots judge the result.
 
 #include "mainwidget.h"
 
