@@ -127,7 +127,7 @@ void TestIconTheme::lookupThroughTheme()
     QCOMPARE(icon.name(), name);
 
     // The menu's buttons show their icons 32 logical pixels wide.
-    const qreal ratio = qApp->devicePixelRatio();
+    const qreal ratio = qGuiApp->devicePixelRatio();
     const QPixmap pixmap = icon.pixmap(QSize(32, 32));
     QVERIFY2(!pixmap.isNull(), qPrintable(name));
     const QImage small = argb(QImage(themeRoot + QStringLiteral("/32x32/") + name + QStringLiteral(".png")));
