@@ -43,6 +43,9 @@ MainWidget::MainWidget(QString dataDir)
     connect(playerControls, &PlayerControls::newTrack, spectrogramWidget, &SpectrogramWidget::setAxis);
     connect(playerControls, &PlayerControls::newPosition, spectrogramWidget, &SpectrogramWidget::updateCursor);
     connect(&spectrogramWorker, &Spectrogram::dataReady, spectrogramWidget, &SpectrogramWidget::plot);
+    // A recording that is not shown must not leave the previous one's plots up.
+    connect(playerControls, &PlayerControls::newProblem, audioWidget, &AudioWidget::clearTrack);
+    connect(playerControls, &PlayerControls::newProblem, spectrogramWidget, &SpectrogramWidget::clearTrack);
     // The swap makes and breaks this connection by the same signatures.
     connect(spectrogramWidget, SIGNAL(axisChange(QCPRange)), audioWidget, SLOT(moveAxis(QCPRange)));
 

@@ -1,5 +1,6 @@
 #include "jsoncaretaker.h"
 
+#include "regularfile.h"
 #include "track.h"
 
 #include <QFile>
@@ -14,27 +15,25 @@
 
 namespace {
 
-// Far above any real catalogue. A path naming something endless (a device, a
-// pipe) or a runaway file must not take the whole memory; such a file reads as
-// no bytes, like an unreadable one.
+// Far above any real catalogue: a runaway file must not take the whole memory;
+// it reads as no bytes, like an unreadable one. Only a regular file is opened
+// at all, so a pipe or a device named as the catalogue cannot hold up the start.
 constexpr qint64 maxCatalogueBytes = qint64(128) * 1024 * 1024;
 
 QByteArray readCatalogueBytes(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    if (!file.isSequential() && file.size() > maxCatalogueBytes)
+    if (!RegularFile::open(file, QIODevice::ReadOnly | QIODevice::Text) || file.size() > maxCatalogueBytes)
         return {};
 
     QByteArray bytes;
-    if (!file.isSequential())
-        bytes.reserve(int(file.size()));
+    bytes.reserve(int(file.size()));
     char chunk[64 * 1024];
     for (;;) {
         const qint64 count = file.read(chunk, sizeof chunk);
         if (count <= 0)
             break;
+        // The file may grow while it is read.
         if (bytes.size() + count > maxCatalogueBytes)
             return {};
         bytes.append(chunk, int(count));

@@ -4,6 +4,7 @@
 #include "wavfile.h"
 
 #include <QByteArray>
+#include <QAudioFormat>
 #include <QFileInfo>
 #include <QMediaContent>
 #include <QMediaPlaylist>
@@ -15,18 +16,41 @@ namespace {
 
 // One byte array holds the sample bytes and one vector of doubles the values
 // made from them; both are limited to about 2^31 bytes, their own header
-// included. Recordings beyond that are refused before anything is read.
+// included. Recordings beyond that are not read into the record.
 constexpr qint64 containerLimit = std::numeric_limits<int>::max() - 64;
 constexpr qint64 maxSampleBytes = containerLimit;
 constexpr qint64 maxSampleValues = containerLimit / qint64(sizeof(qreal));
 
-bool fitsInMemory(qint64 sampleBytes, int channels)
+bool fitsInMemory(qint64 sampleBytes, const QAudioFormat& format)
 {
-    if (sampleBytes > maxSampleBytes)
-        return false;
-    if (channels <= 0)
-        return true;
-    return channels + sampleBytes / (2 * qint64(channels)) <= maxSampleValues;
+    return sampleBytes <= maxSampleBytes && Track::valueCount(format, sampleBytes) <= maxSampleValues;
+}
+
+// What the menu says under the species' name when a recording is not shown.
+QString unreadableText(const QString& fileName)
+{
+    return QStringLiteral("Enregistrement illisible : %1").arg(QFileInfo(fileName).fileName());
+}
+
+QString unplayableText(const QString& fileName)
+{
+    return QStringLiteral("Lecture impossible : %1").arg(QFileInfo(fileName).fileName());
+}
+
+QString tooLongText(const QAudioFormat& format, qint64 sampleBytes)
+{
+    const qint64 frames = Track::valueCount(format, sampleBytes) - qMax(0, format.channelCount());
+    if (format.sampleRate() <= 0 || frames <= 0)
+        return QStringLiteral("Trop long pour être affiché");
+    const qint64 minutes = qMax<qint64>(1, qRound64(double(frames) / format.sampleRate() / 60.0));
+    return QStringLiteral("Trop long pour être affiché (%1 min)").arg(minutes);
+}
+
+// The file name of a media item, as the reader opens it.
+QString fileNameOf(const QMediaContent& media)
+{
+    const QUrl url = media.request().url();
+    return url.isLocalFile() ? url.toLocalFile() : url.toString();
 }
 
 // Hours keep counting past a day instead of wrapping round as a time of day would.
@@ -58,6 +82,7 @@ PlayerControls::PlayerControls(QWidget* parent)
     connect(player, &QMediaPlayer::positionChanged, this, &PlayerControls::updateDurationInfo);
     connect(player, &QMediaPlayer::stateChanged, this, &PlayerControls::setState);
     connect(playlist, &QMediaPlaylist::currentIndexChanged, this, &PlayerControls::playlistPositionChanged);
+    connect(player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, &PlayerControls::playerFailed);
 }
 
 PlayerControls::~PlayerControls()
@@ -172,23 +197,23 @@ void PlayerControls::playlistPositionChanged(int position)
     if (position < 0)
         return;
 
-    const QUrl url = playlist->currentMedia().request().url();
-    const QString fileName = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    const QString fileName = fileNameOf(playlist->currentMedia());
 
     WavFile file(nullptr);
-    if (!file.load(fileName))
+    if (!file.load(fileName)) {
+        emit newProblem(unreadableText(fileName));
         return;
+    }
     const QAudioFormat format = file.audioFormat();
-    const qint64 sampleBytes = file.size() - file.dataOffset();
-    if (!fitsInMemory(sampleBytes, format.channelCount()))
+    // Checked before anything is read, and again on what was read: the file
+    // may have changed meanwhile.
+    const qint64 announcedBytes = qMax<qint64>(0, file.size() - file.dataOffset());
+    QByteArray samples;
+    if (!fitsInMemory(announcedBytes, format) || !file.readSamples(samples, maxSampleBytes)
+        || !fitsInMemory(samples.size(), format)) {
+        emit newProblem(tooLongText(format, qMax<qint64>(announcedBytes, samples.size())));
         return;
-
-    if (!file.seek(file.dataOffset()))
-        return;
-    // One read straight into one buffer: recordings can be long.
-    QByteArray samples(int(sampleBytes), Qt::Uninitialized);
-    const qint64 got = file.read(samples.data(), sampleBytes);
-    samples.resize(int(qMax<qint64>(got, 0)));
+    }
     file.close();
 
     // The record converts the samples with the channel count of its format.
@@ -204,4 +229,14 @@ void PlayerControls::reloadBuffer(bool reload)
 {
     started = reload;
     player->stop();
+}
+
+void PlayerControls::playerFailed()
+{
+    // The item the player was on, which after a failure may already differ
+    // from the playlist's current one.
+    const QMediaContent media = player->currentMedia();
+    if (media.isNull() || media != playlist->currentMedia())
+        return;
+    emit newProblem(unplayableText(fileNameOf(media)));
 }

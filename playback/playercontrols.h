@@ -40,6 +40,10 @@ signals:
     void newState(bool state);
     void newPosition(double value);
     void newDuration(qlonglong value);
+    // The current recording is not shown: it could not be read, it is too long
+    // to be drawn, or the player cannot play it. problem is the French line
+    // that says so; the record keeps what it held.
+    void newProblem(QString problem);
 
 public slots:
     void setState(QMediaPlayer::State state);
@@ -55,6 +59,8 @@ public slots:
     void reloadBuffer(bool reload);
 
 private:
+    void playerFailed();
+
     const std::array<double, 8> rates{{0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0}};
     // No Qt parent: deleted by the destructor, after the player that uses it.
     QMediaPlaylist* playlist = nullptr;

@@ -1,12 +1,73 @@
 #include "track.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 
 namespace {
 Track* singleInstance = nullptr;
+
+// How one sample of a format is laid out in the bytes: its width (0 when the
+// format cannot be read as integers), its byte order and whether it counts
+// from zero (8-bit WAV samples do, with silence at 128).
+struct SampleLayout
+{
+    int bytes = 0;
+    bool bigEndian = false;
+    bool isUnsigned = false;
+};
+
+SampleLayout sampleLayout(const QAudioFormat& format)
+{
+    SampleLayout layout;
+    const int bits = format.sampleSize();
+    const QAudioFormat::SampleType type = format.sampleType();
+    if (type == QAudioFormat::Float || bits > 32)
+        return layout;
+    // A format that names no sample size is read as 16-bit samples. Sizes
+    // between the usual ones fill whole bytes, from the top.
+    layout.bytes = bits <= 0 ? 2 : (bits + 7) / 8;
+    layout.bigEndian = format.byteOrder() == QAudioFormat::BigEndian;
+    layout.isUnsigned = type == QAudioFormat::UnSignedInt || (type == QAudioFormat::Unknown && layout.bytes == 1);
+    return layout;
 }
+
+// The first channel of each frame, scaled by 2^-(8 * Bytes - 1) into [-1, 1).
+// Powers of two are exact in binary, so each value is the quotient bit for bit.
+template <int Bytes, bool BigEndian, bool Unsigned>
+void convertFrames(const uchar* raw, qint64 frames, qint64 frameBytes, qreal* out)
+{
+    constexpr int bits = 8 * Bytes;
+    constexpr qreal scale = 1.0 / double(quint64(1) << (bits - 1));
+    for (qint64 k = 0; k < frames; ++k) {
+        const uchar* sample = raw + frameBytes * k;
+        quint32 word = 0;
+        for (int b = 0; b < Bytes; ++b)
+            word = (word << 8) | sample[BigEndian ? b : Bytes - 1 - b];
+        qint64 value = 0;
+        if (Unsigned)
+            value = qint64(word) - (qint64(1) << (bits - 1));
+        else
+            value = qint32(word << (32 - bits)) >> (32 - bits);
+        out[k] = qreal(value) * scale;
+    }
+}
+
+template <int Bytes>
+void convertFrames(const SampleLayout& layout, const uchar* raw, qint64 frames, qint64 frameBytes, qreal* out)
+{
+    if (layout.bigEndian) {
+        if (layout.isUnsigned)
+            convertFrames<Bytes, true, true>(raw, frames, frameBytes, out);
+        else
+            convertFrames<Bytes, true, false>(raw, frames, frameBytes, out);
+    } else {
+        if (layout.isUnsigned)
+            convertFrames<Bytes, false, true>(raw, frames, frameBytes, out);
+        else
+            convertFrames<Bytes, false, false>(raw, frames, frameBytes, out);
+    }
+}
+
+} // namespace
 
 Track* Track::instance()
 {
@@ -81,20 +142,33 @@ QVector<qreal> Track::getData()
     return data;
 }
 
+qint64 Track::valueCount(const QAudioFormat& format, qint64 byteCount)
+{
+    const int channels = format.channelCount();
+    if (channels <= 0)
+        return 0;
+    const SampleLayout layout = sampleLayout(format);
+    if (layout.bytes == 0 || byteCount <= 0)
+        return channels;
+    return channels + byteCount / (qint64(layout.bytes) * channels);
+}
+
 void Track::setData(QByteArray& bytes)
 {
-    int channels = 0;
+    QAudioFormat current;
     {
         std::lock_guard<std::mutex> locker(recordingLock);
-        channels = format.channelCount();
+        current = format;
     }
+    const int channels = current.channelCount();
+    const SampleLayout layout = sampleLayout(current);
 
     // The conversion runs outside the lock: readers keep getting the previous
     // recording until the new vector is complete.
     QVector<qreal> values;
     if (channels > 0) {
-        const qint64 frameBytes = 2 * qint64(channels);
-        const qint64 frames = bytes.size() / frameBytes;
+        const qint64 frameBytes = qint64(layout.bytes) * channels;
+        const qint64 frames = frameBytes > 0 ? bytes.size() / frameBytes : 0;
         // Sized once and written through a pointer: long recordings hold tens of
         // millions of frames.
         values.resize(int(channels + frames));
@@ -102,10 +176,22 @@ void Track::setData(QByteArray& bytes)
         std::fill(out, out + channels, 0.0);
         out += channels;
         const auto* raw = reinterpret_cast<const uchar*>(bytes.constData());
-        // 2^-15 is exact in binary, so the product equals the quotient bit for bit.
-        constexpr qreal scale = 1.0 / 32768.0;
-        for (qint64 k = 0; k < frames; ++k)
-            out[k] = qFromLittleEndian<qint16>(raw + frameBytes * k) * scale;
+        switch (layout.bytes) {
+        case 1:
+            convertFrames<1>(layout, raw, frames, frameBytes, out);
+            break;
+        case 2:
+            convertFrames<2>(layout, raw, frames, frameBytes, out);
+            break;
+        case 3:
+            convertFrames<3>(layout, raw, frames, frameBytes, out);
+            break;
+        case 4:
+            convertFrames<4>(layout, raw, frames, frameBytes, out);
+            break;
+        default:
+            break;
+        }
     }
 
     std::lock_guard<std::mutex> locker(recordingLock);

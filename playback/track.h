@@ -38,6 +38,10 @@ public:
 
     Recording recording() const;
 
+    // How many values setData makes of byteCount sample bytes in this format:
+    // the leading zeros and one value per whole frame.
+    static qint64 valueCount(const QAudioFormat& format, qint64 byteCount);
+
 public slots:
     QStringList getPaths();
     void setPaths(QStringList& paths);

@@ -1,5 +1,7 @@
 #include "wavfile.h"
 
+#include "regularfile.h"
+
 #include <QByteArray>
 #include <QtEndian>
 
@@ -19,6 +21,9 @@ quint32 read32(const char* bytes, bool bigEndian)
 constexpr int headerSize = 36;
 constexpr int chunkHeaderSize = 8;
 constexpr quint32 plainFormatChunkSize = 16;
+// Real files carry a few chunks (LIST, fact, bext, JUNK...) before their data;
+// a file made of nothing but tiny chunks is not walked to its end.
+constexpr int maxChunksBeforeData = 1000;
 
 } // namespace
 
@@ -33,7 +38,9 @@ bool WavFile::load(const QString& fileName)
 {
     close();
     setFileName(fileName);
-    return open(QIODevice::ReadOnly) && parseHeader();
+    // Unbuffered, so that the samples are read from the file as it is then, not
+    // from bytes read ahead with the header.
+    return RegularFile::open(*this, QIODevice::ReadOnly | QIODevice::Unbuffered) && parseHeader();
 }
 
 bool WavFile::parseHeader()
@@ -69,8 +76,31 @@ bool WavFile::parseHeader()
             return false;
     }
 
-    // The next chunk is taken for the data chunk without looking at its id or size.
+    // The chunk after the format chunk must at least have its header.
+    const qint64 formatEnd = pos();
     if (skip(chunkHeaderSize) < chunkHeaderSize)
+        return false;
+    qint64 dataStart = pos();
+
+    // The samples are in the "data" chunk, which other chunks may precede.
+    // A file in which no "data" chunk is found that way keeps the samples
+    // right after the chunk that follows the format chunk, whatever its name.
+    qint64 chunkStart = formatEnd;
+    for (int chunk = 0; chunk < maxChunksBeforeData; ++chunk) {
+        if (!seek(chunkStart))
+            break;
+        const QByteArray chunkHeader = read(chunkHeaderSize);
+        if (chunkHeader.size() < chunkHeaderSize)
+            break;
+        if (chunkHeader.startsWith("data")) {
+            dataStart = chunkStart + chunkHeaderSize;
+            break;
+        }
+        // Chunk bodies are padded to an even length.
+        const qint64 bodySize = read32(chunkHeader.constData() + 4, bigEndian);
+        chunkStart += chunkHeaderSize + bodySize + (bodySize & 1);
+    }
+    if (!seek(dataStart))
         return false;
 
     QAudioFormat format;
@@ -84,6 +114,45 @@ bool WavFile::parseHeader()
 
     m_audioFormat = format;
     m_dataOffset = pos();
+    return true;
+}
+
+bool WavFile::readSamples(QByteArray& samples, qint64 maxBytes)
+{
+    samples.clear();
+    if (!seek(m_dataOffset))
+        return true;
+    // The size is a hint only: the file may have shrunk or grown since it was
+    // opened, and a /proc file's size reads 0 whatever it holds.
+    const qint64 expected = qMax<qint64>(0, size() - m_dataOffset);
+    if (expected > maxBytes)
+        return false;
+
+    // One read straight into one buffer for what the size announced:
+    // recordings can be long.
+    QByteArray bytes(int(expected), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < expected) {
+        const qint64 count = read(bytes.data() + got, expected - got);
+        if (count <= 0)
+            break;
+        got += count;
+    }
+    if (got < expected) {
+        bytes.resize(int(got));
+    } else {
+        char chunk[64 * 1024];
+        for (;;) {
+            const qint64 count = read(chunk, sizeof chunk);
+            if (count <= 0)
+                break;
+            if (got + count > maxBytes)
+                return false;
+            bytes.append(chunk, int(count));
+            got += count;
+        }
+    }
+    samples = bytes;
     return true;
 }
 

@@ -2,11 +2,12 @@
 #define KORIMO_WAVFILE_H
 
 // One WAV recording opened for reading: checks the RIFF/RIFX header, turns it
-// into a QAudioFormat and remembers where the sample bytes begin. The player
-// controls make one on the stack for each recording that becomes current, on
-// the GUI thread, and read the samples themselves through the QFile interface.
+// into a QAudioFormat, finds where the sample bytes begin and reads them. The
+// player controls make one on the stack for each recording that becomes
+// current, on the GUI thread. Only regular files are opened.
 
 #include <QAudioFormat>
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -24,6 +25,11 @@ public:
     const QAudioFormat& audioFormat() const;
     // Where the sample bytes begin; meaningful only after an accepted header.
     qint64 dataOffset() const;
+
+    // The sample bytes from dataOffset() to the end of what the file holds
+    // now, into samples. False, with samples empty, when there are more than
+    // maxBytes of them.
+    bool readSamples(QByteArray& samples, qint64 maxBytes);
 
 private:
     QAudioFormat m_audioFormat;

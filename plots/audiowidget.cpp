@@ -85,3 +85,10 @@ void AudioWidget::updateGraph()
     customPlot->xAxis->setRange(0, count * step);
     customPlot->replot();
 }
+
+void AudioWidget::clearTrack()
+{
+    title->setText(QString());
+    customPlot->graph(0)->data()->set(QVector<QCPGraphData>(), true);
+    customPlot->replot();
+}

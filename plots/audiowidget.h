@@ -14,6 +14,9 @@ class AudioWidget : public AbstractPlot
 public:
     explicit AudioWidget();
 
+    // Shows no recording: no points and an empty title.
+    void clearTrack();
+
 public slots:
     void updateGraph();
     void setLoadedFileLabel();

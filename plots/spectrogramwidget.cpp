@@ -141,28 +141,37 @@ void SpectrogramWidget::setAxis()
 
     // Below 100 Hz a 10 ms step is less than one sample: the worker makes no
     // frames then, and the frame count below would be meaningless or huge.
-    // The − 1 keeps the map a frame short of what the worker delivers for the
-    // same track (it divides by the whole-sample step, 220 at 22 050 Hz), so
-    // every cell has a frame of the result behind it.
+    // Frames lie the whole-sample step apart (the worker's step), which is
+    // exactly 10 ms when the rate is a multiple of 100 and a little less
+    // otherwise (220 samples at 22 050 Hz). The − 1 keeps the map a frame
+    // short of what the worker delivers for the same track, so every cell has
+    // a frame of the result behind it.
+    const int step = sampleRate >= 100 ? static_cast<int>(sampleRate * frameSeconds) : 0;
     double frames = 0;
-    if (sampleRate >= 100 && valueCount > 0)
-        frames = std::trunc(valueCount / (sampleRate * frameSeconds) - 1.0);
+    if (step > 0 && valueCount > 0)
+        frames = std::trunc(valueCount / double(step) - 1.0);
     frameCount = frames > 0 ? static_cast<int>(std::min<double>(frames, maxFrames)) : 0;
 
-    QCPColorMapData* grid = colorMap->data();
     if (frameCount == 0) {
         // Nothing to show: an empty grid, and the axes stay where they are.
-        grid->setSize(0, binsPerFrame);
-        customPlot->replot();
+        clearTrack();
         return;
     }
 
+    QCPColorMapData* grid = colorMap->data();
     // The library keeps the cells when the size stays, and clears them when it changes.
     if (grid->keySize() != frameCount || grid->valueSize() != binsPerFrame)
         levelMap->setCleared(true);
     grid->setSize(frameCount, binsPerFrame);
-    grid->setRange(QCPRange(0, frameCount * frameSeconds), QCPRange(0, sampleRate / 2));
+    grid->setRange(QCPRange(0, frameCount * (step / double(sampleRate))), QCPRange(0, sampleRate / 2));
     customPlot->rescaleAxes();
+    customPlot->replot();
+}
+
+void SpectrogramWidget::clearTrack()
+{
+    frameCount = 0;
+    colorMap->data()->setSize(0, binsPerFrame);
     customPlot->replot();
 }
 

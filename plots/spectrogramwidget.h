@@ -25,6 +25,9 @@ public:
     QStringList gradientNames() const;
     int startGradient() const;
 
+    // Shows no recording: an empty map until the next track is set.
+    void clearTrack();
+
 public slots:
     void plot(QVector<qreal> data);
     void setAxis();

@@ -1,7 +1,7 @@
 // Every kind of bad file in one species' playlist, played through the real main
 // window: moving on with next must reach the last recording and show it, the
-// plots must keep what the reader refused and take the safe outcomes for odd
-// declarations, and the controls must still play at the end.
+// plots must be emptied for what the reader refused and take the safe outcomes
+// for odd declarations, and the controls must still play at the end.
 #include "wavwriter.h"
 
 #include "audiowidget.h"
@@ -40,12 +40,20 @@ QCPColorMap* colorMapOf(QCustomPlot* plot)
 }
 
 // The number of time cells the spectrogram shows for a track, or 0 for the
-// tracks it cannot show.
+// tracks it cannot show. Frames are a whole number of samples apart.
 int expectedFrames(int values, int sampleRate)
 {
-    if (sampleRate < 100 || values == 0)
+    const int step = sampleRate / 100;
+    if (step < 1 || values == 0)
         return 0;
-    return qMax(0, int(values / (sampleRate * 0.01) - 1.0));
+    return qMax(0, int(values / double(step) - 1.0));
+}
+
+// The waveform's title line, which names the species of the recording shown.
+QString titleOf(QCustomPlot* plot)
+{
+    auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0));
+    return title ? title->text() : QStringLiteral("(no title)");
 }
 
 } // namespace
@@ -165,6 +173,7 @@ void TestBadFiles::playlistOfBadFiles()
         int points;
         double lastKey;
         int frames;
+        QString title;
     };
     QVector<Shown> shown;
     connect(playlist, &QMediaPlaylist::currentIndexChanged, this, [&](int index) {
@@ -172,7 +181,7 @@ void TestBadFiles::playlistOfBadFiles()
             return;
         const int points = waveform->graph(0)->dataCount();
         const double lastKey = points > 0 ? (waveform->graph(0)->data()->constEnd() - 1)->key : -1.0;
-        shown.append({index, points, lastKey, map->data()->keySize()});
+        shown.append({index, points, lastKey, map->data()->keySize(), titleOf(waveform)});
     });
 
     service->sendPaths("Mauvais fichiers");
@@ -184,16 +193,15 @@ void TestBadFiles::playlistOfBadFiles()
     QTRY_COMPARE_WITH_TIMEOUT(playlist->currentIndex(), last, playerTimeout);
 
     QCOMPARE(shown.size(), entries.size());
-    Shown previous{-1, 0, -1.0, 0};
     for (const Shown& now : shown) {
         const Entry& entry = entries[now.index];
         const QString name = QFileInfo(entry.path).fileName();
         if (!entry.accepted) {
-            // The reader refused it: the previous recording stays shown.
-            QVERIFY2(now.points == previous.points && now.lastKey == previous.lastKey && now.frames == previous.frames,
-                     qPrintable(name));
+            // The reader refused it: nothing of the previous recording stays shown.
+            QVERIFY2(now.points == 0 && now.frames == 0 && now.title.isEmpty(), qPrintable(name));
             continue;
         }
+        QCOMPARE(now.title, QString("Mauvais fichiers"));
         QFile file(dataDir + entry.path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -208,7 +216,8 @@ void TestBadFiles::playlistOfBadFiles()
         };
         const int channels = int(field(22, 2));
         const int sampleRate = int(field(24, 4));
-        const int values = channels > 0 ? channels + (bytes.size() - 44) / (2 * channels) : 0;
+        const int sampleBytes = (int(field(34, 2)) + 7) / 8;
+        const int values = channels > 0 ? channels + (bytes.size() - 44) / (sampleBytes * channels) : 0;
         // Odd declarations give the safe outcomes: no points without a usable
         // rate, no time cells without a 10 ms step, never an invalid key.
         QCOMPARE(now.points, sampleRate > 0 ? values : 0);
@@ -216,7 +225,6 @@ void TestBadFiles::playlistOfBadFiles()
             QVERIFY2(std::isfinite(now.lastKey) && qFuzzyCompare(now.lastKey, (values - 1) / double(sampleRate)),
                      qPrintable(name));
         QCOMPARE(now.frames, expectedFrames(values, sampleRate));
-        previous = now;
     }
 
     // The last recording ends up drawn: its own points and, once the queued

@@ -1,6 +1,6 @@
 // Fuzzes the WAV header reader and what the player does with an accepted file:
 // read the sample bytes from the data offset to the end and hand format and
-// bytes to the current-track record.
+// bytes to the current-track record, which converts them by their format.
 //
 // The input is the whole file. Whether it is accepted, where its samples begin
 // and the format read from it are compared with the header layout the reader
@@ -31,7 +31,9 @@ quint32 number(const uint8_t* bytes, int width, bool bigEndian)
 // Where the samples of a file with this layout begin, or -1 when the reader
 // must refuse it: the 36 fixed bytes, "RIFF" or "RIFX", "fmt " at 12, format
 // code 0 or 1, the extension (when the chunk size is above 16) and the 8-byte
-// header of the next chunk all present.
+// header of the next chunk all present. The samples follow the header of the
+// first chunk named "data" among the next 1000 chunks (sizes padded to even),
+// or else the header of the chunk right after the format chunk.
 qint64 expectedDataOffset(const uint8_t* data, size_t size)
 {
     if (size < 36)
@@ -42,14 +44,52 @@ qint64 expectedDataOffset(const uint8_t* data, size_t size)
         return -1;
     if (number(data + 20, 2, rifx) > 1)
         return -1;
-    qint64 offset = 36;
+    qint64 formatEnd = 36;
     if (number(data + 16, 4, rifx) > 16) {
         if (size < 38)
             return -1;
-        offset += 2 + qint64(number(data + 36, 2, rifx));
+        formatEnd += 2 + qint64(number(data + 36, 2, rifx));
     }
-    offset += 8;
-    return offset <= qint64(size) ? offset : -1;
+    if (formatEnd + 8 > qint64(size))
+        return -1;
+    qint64 chunk = formatEnd;
+    for (int i = 0; i < 1000 && chunk + 8 <= qint64(size); ++i) {
+        if (std::memcmp(data + chunk, "data", 4) == 0)
+            return chunk + 8;
+        const qint64 body = number(data + chunk + 4, 4, rifx);
+        chunk += 8 + body + (body & 1);
+    }
+    return formatEnd + 8;
+}
+
+// The first channel's sample of each whole frame, read by the declared width
+// and byte order, on the scale of 16-bit samples divided by 2^15: v / 2^(8w-1).
+// Unsigned samples (8-bit ones, as the reader declares them) count from the
+// middle of their range. Formats that are not integers of at most 32
+// bits give only the leading zeros.
+QVector<qreal> expectedValues(const QAudioFormat& format, const QByteArray& bytes)
+{
+    const int channels = format.channelCount();
+    if (channels <= 0)
+        return {};
+    QVector<qreal> values(channels, 0.0);
+    const int bits = format.sampleSize();
+    if (bits > 32)
+        return values;
+    const int width = bits <= 0 ? 2 : (bits + 7) / 8;
+    const bool bigEndian = format.byteOrder() == QAudioFormat::BigEndian;
+    const qint64 frameBytes = qint64(width) * channels;
+    const auto* raw = reinterpret_cast<const uint8_t*>(bytes.constData());
+    for (qint64 at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+        qint64 value = number(raw + at, width, bigEndian);
+        const qint64 half = qint64(1) << (8 * width - 1);
+        if (format.sampleType() == QAudioFormat::UnSignedInt)
+            value -= half;
+        else if (value >= half)
+            value -= 2 * half;
+        values.append(qreal(value) / qreal(half));
+    }
+    return values;
 }
 
 } // namespace
@@ -85,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                       == (bits == 8 ? QAudioFormat::UnSignedInt : QAudioFormat::SignedInt));
 
     // As the player does it.
-    KORIMO_FUZZ_CHECK(file.seek(offset));
-    QByteArray samples = file.readAll();
+    QByteArray samples;
+    KORIMO_FUZZ_CHECK(file.readSamples(samples, qint64(size)));
     KORIMO_FUZZ_CHECK(samples.size() == qint64(size) - offset);
     KORIMO_FUZZ_CHECK(std::memcmp(samples.constData(), data + offset, size_t(samples.size())) == 0);
     file.close();
@@ -95,11 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     track->setFormat(format);
     track->setData(samples);
     const QVector<qreal> values = track->getData();
-    const int channels = format.channelCount();
-    if (channels <= 0)
-        KORIMO_FUZZ_CHECK(values.isEmpty());
-    else
-        KORIMO_FUZZ_CHECK(values.size() == channels + samples.size() / (2 * channels));
+    KORIMO_FUZZ_CHECK(values == expectedValues(format, samples));
     for (const qreal value : values)
         KORIMO_FUZZ_CHECK(value >= -1.0 && value < 1.0);
     return 0;

@@ -214,12 +214,21 @@ void TestPlayerControls::interface()
         "playlistPositionChanged(int)",
         "reloadBuffer(bool)",
     };
-    QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size());
+    // Signals the program adds after those of the menu's interface; moc puts
+    // every signal before the slots.
+    const QStringList addedSignals{"newProblem(QString)"};
+    QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size() + addedSignals.size());
     for (int i = 0; i < expected.size(); ++i) {
-        const QMetaMethod method = meta->method(meta->methodOffset() + i);
+        const int index = i < 8 ? i : i + addedSignals.size();
+        const QMetaMethod method = meta->method(meta->methodOffset() + index);
         QCOMPARE(QString::fromLatin1(method.methodSignature()), expected[i]);
         QCOMPARE(method.methodType(), i < 8 ? QMetaMethod::Signal : QMetaMethod::Slot);
         QCOMPARE(method.access(), QMetaMethod::Public);
+    }
+    for (int i = 0; i < addedSignals.size(); ++i) {
+        const QMetaMethod method = meta->method(meta->methodOffset() + 8 + i);
+        QCOMPARE(QString::fromLatin1(method.methodSignature()), addedSignals[i]);
+        QCOMPARE(method.methodType(), QMetaMethod::Signal);
     }
     const auto names = [meta](const char* signature) {
         return meta->method(meta->indexOfMethod(signature)).parameterNames();
@@ -230,6 +239,7 @@ void TestPlayerControls::interface()
     QCOMPARE(names("newPosition(double)"), (QList<QByteArray>{"value"}));
     QCOMPARE(names("newDuration(qlonglong)"), (QList<QByteArray>{"value"}));
     QCOMPARE(names("changeRate(int)"), (QList<QByteArray>{"value"}));
+    QCOMPARE(names("newProblem(QString)"), (QList<QByteArray>{"problem"}));
 
     QVERIFY(QMetaType::type("QMediaPlayer::State") != QMetaType::UnknownType);
     QCOMPARE(QMetaType::type("QMediaPlayer::State"), qMetaTypeId<QMediaPlayer::State>());

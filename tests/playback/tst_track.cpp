@@ -32,53 +32,79 @@ void TestTrack::instanceIsSingleAndRecreated()
     QCOMPARE(second->getFormat(), QAudioFormat());
 }
 
-static QAudioFormat formatWithChannels(int channels, int sampleSize = 16)
+static QAudioFormat formatWithChannels(int channels, int sampleSize = 16,
+                                       QAudioFormat::SampleType type = QAudioFormat::SignedInt,
+                                       QAudioFormat::Endian order = QAudioFormat::LittleEndian)
 {
     QAudioFormat format;
     format.setChannelCount(channels);
     format.setSampleSize(sampleSize);
+    format.setSampleType(type);
+    format.setByteOrder(order);
     format.setSampleRate(44100);
     return format;
 }
 
 void TestTrack::setDataConverts_data()
 {
-    QTest::addColumn<int>("channels");
-    QTest::addColumn<int>("sampleSize");
+    QTest::addColumn<QAudioFormat>("format");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QVector<qreal>>("expected");
 
-    QTest::newRow("empty mono") << 1 << 16 << QByteArray() << QVector<qreal>{0.0};
-    QTest::newRow("empty stereo") << 2 << 16 << QByteArray() << QVector<qreal>{0.0, 0.0};
-    QTest::newRow("mono extremes") << 1 << 16 << QByteArray::fromHex("0080ff7f")
-                                   << QVector<qreal>{0.0, -1.0, 0.999969482421875};
-    QTest::newRow("stereo first channel only") << 2 << 16 << QByteArray::fromHex("004000c000c00040")
-                                               << QVector<qreal>{0.0, 0.0, 0.5, -0.5};
-    QTest::newRow("trailing byte ignored") << 1 << 16 << QByteArray::fromHex("004011")
-                                           << QVector<qreal>{0.0, 0.5};
-    QTest::newRow("stereo partial frame ignored") << 2 << 16 << QByteArray::fromHex("00400000ff7f")
-                                                  << QVector<qreal>{0.0, 0.0, 0.5};
-    QTest::newRow("8-bit still read as 16-bit pairs") << 1 << 8 << QByteArray::fromHex("0040")
-                                                      << QVector<qreal>{0.0, 0.5};
-    QTest::newRow("24-bit frame step from channels only") << 1 << 24 << QByteArray::fromHex("00400080")
-                                                           << QVector<qreal>{0.0, 0.5, -1.0};
-    QTest::newRow("no channels") << 0 << 16 << QByteArray::fromHex("00400080") << QVector<qreal>{};
-    QTest::newRow("default format") << -1 << -1 << QByteArray::fromHex("0040") << QVector<qreal>{};
+    const auto format = [](int channels, int size, QAudioFormat::SampleType type = QAudioFormat::SignedInt,
+                           QAudioFormat::Endian order = QAudioFormat::LittleEndian) {
+        return formatWithChannels(channels, size, type, order);
+    };
+    const QAudioFormat::SampleType unsignedInt = QAudioFormat::UnSignedInt;
+    const QAudioFormat::Endian big = QAudioFormat::BigEndian;
+    const auto row = [](const char* name, const QAudioFormat& f, const char* hex, const QVector<qreal>& values) {
+        QTest::newRow(name) << f << QByteArray::fromHex(hex) << values;
+    };
+
+    // 16-bit little-endian, as WAV files mostly hold them.
+    row("empty mono", format(1, 16), "", {0.0});
+    row("empty stereo", format(2, 16), "", {0.0, 0.0});
+    row("mono extremes", format(1, 16), "0080ff7f", {0.0, -1.0, 0.999969482421875});
+    row("stereo first channel only", format(2, 16), "004000c000c00040", {0.0, 0.0, 0.5, -0.5});
+    row("trailing byte ignored", format(1, 16), "004011", {0.0, 0.5});
+    row("stereo partial frame ignored", format(2, 16), "00400000ff7f", {0.0, 0.0, 0.5});
+    row("no sample size given reads 16-bit", format(1, -1, QAudioFormat::Unknown), "0040", {0.0, 0.5});
+    row("default format", QAudioFormat(), "0040", {});
+    row("no channels", format(0, 16), "00400080", {});
+
+    // Every other width and order on the same scale, [-1, 1).
+    row("8-bit unsigned, silence at 128", format(1, 8, unsignedInt), "0080ff40", {0.0, -1.0, 0.0, 0.9921875, -0.5});
+    row("8-bit stereo", format(2, 8, unsignedInt), "80ff00c0c0", {0.0, 0.0, 0.0, -1.0});
+    row("24-bit", format(1, 24), "000080ffff7f00004000", {0.0, -1.0, 1.0 - 1.0 / (1 << 23), 0.5});
+    row("24-bit stereo steps six bytes", format(2, 24), "000040ffffff0000c0123456", {0.0, 0.0, 0.5, -0.5});
+    row("32-bit", format(1, 32), "00000080ffffff7f00000040", {0.0, -1.0, 1.0 - 1.0 / 2147483648.0, 0.5});
+    row("16-bit big-endian", format(1, 16, QAudioFormat::SignedInt, big), "80007fff4000c0",
+        {0.0, -1.0, 0.999969482421875, 0.5});
+    row("24-bit big-endian", format(1, 24, QAudioFormat::SignedInt, big), "800000400000", {0.0, -1.0, 0.5});
+    row("32-bit big-endian", format(1, 32, QAudioFormat::SignedInt, big), "c0000000", {0.0, -0.5});
+    row("8-bit big-endian is the same bytes", format(1, 8, unsignedInt, big), "c0", {0.0, 0.5});
+    // Sizes between the usual ones fill whole bytes from the top, as WAV stores them.
+    row("12-bit in two bytes", format(1, 12), "f07f1080", {0.0, 0.99951171875, -0.99951171875});
+    row("20-bit in three bytes", format(1, 20), "000040", {0.0, 0.5});
+    // Nothing is made up for samples that cannot be read as integers.
+    row("64-bit gives the leading zeros only", format(1, 64), "00000000000000400000000000000040", {0.0});
+    row("floating point gives the leading zeros only", format(2, 32, QAudioFormat::Float), "0000803f0000803f",
+        {0.0, 0.0});
 }
 
 void TestTrack::setDataConverts()
 {
-    QFETCH(int, channels);
-    QFETCH(int, sampleSize);
+    QFETCH(QAudioFormat, format);
     QFETCH(QByteArray, bytes);
     QFETCH(QVector<qreal>, expected);
 
     Track* track = Track::instance();
-    track->setFormat(channels < 0 ? QAudioFormat() : formatWithChannels(channels, sampleSize));
+    track->setFormat(format);
     const QByteArray before = bytes;
     track->setData(bytes);
     QCOMPARE(track->getData(), expected);
     QCOMPARE(bytes, before);
+    QCOMPARE(Track::valueCount(format, bytes.size()), qint64(expected.size()));
 }
 
 void TestTrack::earlierCopiesStayUnchanged()

@@ -1,10 +1,13 @@
 #include "wavfile.h"
+#include "cmdlinewav.h"
 #include "wavwriter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using LayoutChange = std::function<void(WavLayout&)>;
 
@@ -19,6 +22,9 @@ private slots:
     void header();
     void failureKeepsLastAcceptedHeader();
     void unreadablePaths();
+    void readSamples_data();
+    void readSamples();
+    void sizeThatReadsZero();
 
 private:
     QString write(const QString& name, const QByteArray& bytes)
@@ -72,8 +78,45 @@ void TestWavFile::header_data()
     accept("extension size, not chunk size, sets the skip",
            [](WavLayout& w) { w.formatChunkSize = 18; w.extensionSize = 4; }, 50);
     accept("format chunk under 16 read as 16", [](WavLayout& w) { w.formatChunkSize = 14; }, 44);
-    accept("LIST after the format chunk taken for the data",
-           [](WavLayout& w) { w.chunksAfterFormat = w.chunk("LIST", listBody); }, 44);
+    // The data chunk is found past the chunks that come before it.
+    accept("LIST between the format and data chunks",
+           [](WavLayout& w) { w.chunksAfterFormat = w.chunk("LIST", listBody); }, 68);
+    accept("fact and LIST between the format and data chunks",
+           [](WavLayout& w) {
+               w.chunksAfterFormat = w.chunk("fact", QByteArray("\x10\0\0\0", 4)) + w.chunk("LIST", listBody);
+           },
+           80);
+    accept("odd-sized chunk padded to an even length",
+           [](WavLayout& w) { w.chunksAfterFormat = w.chunk("junk", "abc") + QByteArray(1, '\0'); }, 56);
+    accept("chunk after a format extension",
+           [](WavLayout& w) {
+               w.formatChunkSize = 22;
+               w.extensionSize = 4;
+               w.chunksAfterFormat = w.chunk("LIST", listBody);
+           },
+           74);
+    accept("RIFX chunk sizes read big-endian",
+           [](WavLayout& w) {
+               w.chunkId = "RIFX";
+               w.chunksAfterFormat = w.chunk("LIST", listBody);
+           },
+           68, QAudioFormat::BigEndian);
+    accept("empty data chunk after another chunk",
+           [](WavLayout& w) {
+               w.chunksAfterFormat = w.chunk("LIST", listBody);
+               w.samples.clear();
+           },
+           68);
+    // Without a data chunk to find, the samples follow the chunk after the format chunk.
+    accept("no data chunk: right after the next chunk header",
+           [](WavLayout& w) {
+               w.chunksAfterFormat = w.chunk("LIST", listBody);
+               w.samples.clear();
+               w.dataId = "DATA";
+           },
+           44);
+    accept("chunk size past the end: right after the next chunk header",
+           [](WavLayout& w) { w.chunksAfterFormat = "LIST" + w.number(0x7fffffff, 4) + listBody; }, 44);
     accept("exactly 44 bytes, no samples", [](WavLayout& w) { w.samples.clear(); }, 44);
     accept("samples with an odd length", [](WavLayout& w) { w.samples = "\x01\x02\x03"; }, 44);
 
@@ -206,12 +249,103 @@ void TestWavFile::failureKeepsLastAcceptedHeader()
     }
 }
 
+// Only regular files are opened: a FIFO without a writer would hold up the
+// open itself, and a device may never end. Both read as missing, at once.
 void TestWavFile::unreadablePaths()
 {
     WavFile file(nullptr);
     QVERIFY(!file.load(dir.filePath("missing.wav")));
     QVERIFY(!file.load(dir.path()));
+    const QString fifo = dir.filePath("fifo.wav");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!file.load(fifo));
+    QVERIFY(!file.isOpen());
+    if (QFile::exists("/dev/zero"))
+        QVERIFY(!file.load("/dev/zero"));
     QCOMPARE(file.audioFormat(), QAudioFormat());
+
+    // A link to a regular file is that file.
+    WavLayout layout;
+    layout.samples = someSamples;
+    const QString target = write("link-target.wav", layout.bytes());
+    const QString link = dir.filePath("link.wav");
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(file.load(link));
+    QCOMPARE(file.dataOffset(), qint64(44));
+}
+
+void TestWavFile::readSamples_data()
+{
+    QTest::addColumn<int>("sizeAfterLoad");  // -1: unchanged
+    QTest::addColumn<QByteArray>("appended");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("expectedBytes");
+
+    const qint64 plenty = 1 << 20;
+    // 44 header bytes and 8 sample bytes.
+    QTest::newRow("as announced") << -1 << QByteArray() << plenty << true << 8;
+    QTest::newRow("exactly the limit") << -1 << QByteArray() << qint64(8) << true << 8;
+    QTest::newRow("over the limit") << -1 << QByteArray() << qint64(7) << false << 0;
+    QTest::newRow("shrunk into the samples") << 47 << QByteArray() << plenty << true << 3;
+    QTest::newRow("shrunk to the header") << 44 << QByteArray() << plenty << true << 0;
+    QTest::newRow("shrunk into the header") << 20 << QByteArray() << plenty << true << 0;
+    QTest::newRow("emptied") << 0 << QByteArray() << plenty << true << 0;
+    QTest::newRow("grown") << -1 << QByteArray(70000, '\x11') << plenty << true << 70008;
+    QTest::newRow("grown past the limit") << -1 << QByteArray(70000, '\x11') << qint64(70007) << false << 0;
+}
+
+// The samples are what the file holds when they are read, whatever its size
+// said when it was opened: recordings are replaced while the program runs.
+void TestWavFile::readSamples()
+{
+    QFETCH(int, sizeAfterLoad);
+    QFETCH(QByteArray, appended);
+    QFETCH(qint64, maxBytes);
+    QFETCH(bool, read);
+    QFETCH(int, expectedBytes);
+
+    WavLayout layout;
+    layout.samples = someSamples;
+    const QString path = write("changing.wav", layout.bytes());
+    WavFile file(nullptr);
+    QVERIFY(file.load(path));
+
+    QFile writer(path);
+    QVERIFY(writer.open(QIODevice::ReadWrite));
+    if (sizeAfterLoad >= 0)
+        QVERIFY(writer.resize(sizeAfterLoad));
+    QVERIFY(writer.seek(writer.size()));
+    QCOMPARE(writer.write(appended), qint64(appended.size()));
+    writer.close();
+
+    QByteArray samples("left over");
+    QCOMPARE(file.readSamples(samples, maxBytes), read);
+    QCOMPARE(samples.size(), expectedBytes);
+    if (read)
+        QCOMPARE(samples, (layout.bytes() + appended).mid(44, expectedBytes));
+}
+
+// A /proc file's size reads 0 however much it holds: its header and samples
+// are read all the same.
+void TestWavFile::sizeThatReadsZero()
+{
+    WavLayout layout;
+    layout.sampleRate = 22050;
+    layout.samples = QByteArray::fromHex("01020304a0b0c0");
+    const CmdlineWav holder(write("held-mono-22050hz-16bit.wav", layout.bytes()));
+    QVERIFY(holder.isReady());
+
+    WavFile file(nullptr);
+    QVERIFY(file.load(holder.path()));
+    QCOMPARE(file.size(), qint64(0));
+    QCOMPARE(file.audioFormat().sampleRate(), 22050);
+    QCOMPARE(file.dataOffset(), qint64(44));
+    QByteArray samples;
+    QVERIFY(file.readSamples(samples, 1 << 20));
+    // The command line ends with one zero byte more.
+    QCOMPARE(samples, layout.samples + QByteArray(1, '\0'));
+    QVERIFY(!file.readSamples(samples, 7));
 }
 
 QTEST_GUILESS_MAIN(TestWavFile)

@@ -177,11 +177,16 @@ void TestSpectrogramWidget::setAxisSizesMap_data()
     QTest::addColumn<int>("frames");
     QTest::addColumn<int>("frameCount");
     QTest::addColumn<int>("topFrequency");
+    QTest::addColumn<double>("seconds");  // where the last frame lies
 
-    QTest::newRow("44100 Hz, one second") << 44100 << 44100 << 99 << 22050;
-    QTest::newRow("22050 Hz, one second") << 22050 << 22050 << 99 << 11025;
-    QTest::newRow("11025 Hz, odd half") << 11025 << 11025 << 99 << 5512;
-    QTest::newRow("8000 Hz, a minute") << 8000 << 480000 << 5999 << 4000;
+    // Frames lie a whole number of samples apart: 10 ms at rates that are a
+    // multiple of 100, 220 samples (9.977 ms) at 22 050 Hz, 110 at 11 025 Hz.
+    QTest::newRow("44100 Hz, one second") << 44100 << 44100 << 99 << 22050 << 99 * 0.01;
+    QTest::newRow("48000 Hz, one second") << 48000 << 48000 << 99 << 24000 << 99 * 0.01;
+    QTest::newRow("22050 Hz, one second") << 22050 << 22050 << 99 << 11025 << 99 * (220 / 22050.0);
+    QTest::newRow("11025 Hz, odd half") << 11025 << 11025 << 99 << 5512 << 99 * (110 / 11025.0);
+    QTest::newRow("22050 Hz, a minute") << 22050 << 1323000 << 6012 << 11025 << 6012 * (220 / 22050.0);
+    QTest::newRow("8000 Hz, a minute") << 8000 << 480000 << 5999 << 4000 << 5999 * 0.01;
 }
 
 void TestSpectrogramWidget::setAxisSizesMap()
@@ -190,6 +195,7 @@ void TestSpectrogramWidget::setAxisSizesMap()
     QFETCH(int, frames);
     QFETCH(int, frameCount);
     QFETCH(int, topFrequency);
+    QFETCH(double, seconds);
 
     loadTrack(sampleRate, QVector<qint16>(frames));
     SpectrogramWidget widget;
@@ -201,18 +207,18 @@ void TestSpectrogramWidget::setAxisSizesMap()
     QCPColorMapData* grid = mapOf(plot)->data();
     QCOMPARE(grid->keySize(), frameCount);
     QCOMPARE(grid->valueSize(), bins);
-    QCOMPARE(grid->keyRange(), QCPRange(0, frameCount * 0.01));
+    QCOMPARE(grid->keyRange(), QCPRange(0, seconds));
     QCOMPARE(grid->valueRange(), QCPRange(0, topFrequency));
-    QCOMPARE(plot->xAxis->range(), QCPRange(0, frameCount * 0.01));
+    QCOMPARE(plot->xAxis->range(), QCPRange(0, seconds));
     QCOMPARE(plot->yAxis->range(), QCPRange(0, topFrequency));
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(changes.at(0).at(0).value<QCPRange>(), QCPRange(0, frameCount * 0.01));
+    QCOMPARE(changes.at(0).at(0).value<QCPRange>(), QCPRange(0, seconds));
     QCOMPARE(replots.count(), 1);
 
     // Cells are evenly spread over each range.
     double key = 0, value = 0;
     grid->cellToCoord(frameCount - 1, bins - 1, &key, &value);
-    QCOMPARE(key, frameCount * 0.01);
+    QCOMPARE(key, seconds);
     QCOMPARE(value, double(topFrequency));
 }
 

@@ -27,6 +27,7 @@ struct WavLayout
     quint16 bitsPerSample = 16;
     int extensionSize = -1;  // >= 0 writes the extension size field and that many bytes
     QByteArray chunksAfterFormat;  // whole chunks between the format and data chunks
+    QByteArray dataId = "data";
     QByteArray samples;
     int cutAt = -1;  // >= 0 ends the file after that many bytes
 
@@ -55,7 +56,7 @@ struct WavLayout
         if (extensionSize >= 0)
             format += number(quint32(extensionSize), 2) + QByteArray(extensionSize, '\x5a');
         const QByteArray body = formType + chunksBeforeFormat + formatId + number(formatChunkSize, 4) + format
-                                + chunksAfterFormat + chunk("data", samples);
+                                + chunksAfterFormat + chunk(dataId, samples);
         QByteArray file = chunkId + number(quint32(body.size()), 4) + body;
         if (cutAt >= 0)
             file.truncate(cutAt);
