@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "mainwidget.h"
+#include "terminationsignals.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -19,7 +20,14 @@ int main(int argc, char* argv[])
     const QString dataDir = commandLine.dataDir();
     qDebug() << dataDir;
 
+    // Nothing is written to disk: Qt Quick would otherwise keep the compiled menu
+    // documents in the user's cache folder, and Qt its compiled OpenGL shaders.
+    // Both must be turned off before the application object exists.
+    qputenv("QML_DISABLE_DISK_CACHE", "1");
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+
     QApplication app(argc, argv);
+    const TerminationSignals terminationSignals;
 
     QFile styleFile(":/qml/design.qss");
     styleFile.open(QFile::ReadOnly);

@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -16,12 +17,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -131,7 +134,10 @@ private slots:
     void swappingMovesThePlots();
     void aMissingPictureLeavesThePictureEmpty();
     void closingEndsTheProgramCleanly();
+    void writesNothingButWhatItsLibrariesKeep();
     void startsWithAnEmptyMenuWithoutData();
+    void terminationSignalsEndTheProgramCleanly_data();
+    void terminationSignalsEndTheProgramCleanly();
 
 private:
     // Takes screenshots until `accept` holds for one of them or `timeoutMs`
@@ -147,6 +153,8 @@ private:
     // for the program to end with status 0; false (with a warning that says
     // why) when it does not.
     bool closeProgram();
+    // Waits until the program's window is on screen.
+    bool waitForWindow();
     QByteArray programOutput();
     void stopProgram();
 
@@ -167,6 +175,7 @@ private:
     QString catalogueRoot;
     QString emptyRoot;
     QString runtimeDir;
+    QString homeDir;
     QString shotsDir;
     QString extraShotsDir;
     QProcess program;
@@ -240,6 +249,11 @@ void TestAcceptance::initTestCase()
     emptyRoot = scratch.filePath(QStringLiteral("empty"));
     QVERIFY(QDir().mkpath(emptyRoot));
 
+    // The program's home, empty at the start: whatever it or its libraries
+    // write into the user's folders lands here.
+    homeDir = scratch.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(homeDir));
+
     QString error;
     QVERIFY2(x.start(screenSize, &error), qPrintable(error));
     qInfo("X server on %s; screenshots in %s", qPrintable(x.displayName()), qPrintable(shotsDir));
@@ -248,8 +262,9 @@ void TestAcceptance::initTestCase()
 void TestAcceptance::init()
 {
     const QByteArray name = QTest::currentTestFunction();
-    // The last step stands on its own.
-    if (earlierStepFailed && name != "startsWithAnEmptyMenuWithoutData")
+    // The last steps stand on their own.
+    if (earlierStepFailed && name != "startsWithAnEmptyMenuWithoutData"
+        && name != "terminationSignalsEndTheProgramCleanly")
         QSKIP("an earlier step failed");
 }
 
@@ -574,6 +589,23 @@ void TestAcceptance::closingEndsTheProgramCleanly()
     QCOMPARE(QString::fromLocal8Bit(programOutput()), QString::fromUtf8(debugLine(dataDir)));
 }
 
+void TestAcceptance::writesNothingButWhatItsLibrariesKeep()
+{
+    // The whole run so far (pictures, playback, the panel, the swap) has left
+    // in the home folder only what the README names: the media framework's
+    // plugin registry and the sound server's cookie. Nothing of the program's own.
+    const QRegularExpression named(QStringLiteral("^(\\.cache/gstreamer-1\\.0/registry\\.[^/]+\\.bin"
+                                                  "|\\.config/pulse/cookie)$"));
+    QStringList written;
+    QDirIterator files(homeDir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = QDir(homeDir).relativeFilePath(files.next());
+        if (!named.match(path).hasMatch())
+            written.append(path);
+    }
+    QVERIFY2(written.isEmpty(), qPrintable(QStringLiteral("written: ") + written.join(QStringLiteral(", "))));
+}
+
 void TestAcceptance::startsWithAnEmptyMenuWithoutData()
 {
     stopProgram();
@@ -596,6 +628,32 @@ void TestAcceptance::startsWithAnEmptyMenuWithoutData()
 
     QVERIFY(closeProgram());
     const QString dataDir = QFileInfo(emptyRoot).canonicalFilePath() + QStringLiteral("/data");
+    QCOMPARE(QString::fromLocal8Bit(programOutput()), QString::fromUtf8(debugLine(dataDir)));
+}
+
+void TestAcceptance::terminationSignalsEndTheProgramCleanly_data()
+{
+    QTest::addColumn<int>("signalNumber");
+
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestAcceptance::terminationSignalsEndTheProgramCleanly()
+{
+    QFETCH(int, signalNumber);
+
+    stopProgram();
+    QVERIFY(startProgram(catalogueRoot));
+    QVERIFY(waitForWindow());
+    QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
+    QVERIFY2(program.waitForFinished(30000), "korimo did not end within 30 s of the signal");
+    output += program.readAll();
+    // Ended through the event loop and main's return, not by the signal.
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, output.constData());
+    QCOMPARE(program.exitCode(), 0);
+    const QString dataDir = QFileInfo(catalogueRoot).canonicalFilePath() + QStringLiteral("/data");
     QCOMPARE(QString::fromLocal8Bit(programOutput()), QString::fromUtf8(debugLine(dataDir)));
 }
 
@@ -680,6 +738,9 @@ bool TestAcceptance::startProgram(const QString& workingDirectory)
     for (const char* name : {"QT_LOGGING_RULES", "QT_DEBUG_PLUGINS", "QT_MESSAGE_PATTERN", "GST_DEBUG"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    environment.insert(QStringLiteral("HOME"), homeDir);
+    for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        environment.remove(QString::fromLatin1(name));
 
     QString error;
     if (!x.run(QStringLiteral("xdotool"),
@@ -701,17 +762,29 @@ bool TestAcceptance::startProgram(const QString& workingDirectory)
     return true;
 }
 
-bool TestAcceptance::closeProgram()
+bool TestAcceptance::waitForWindow()
 {
     const QString pid = QString::number(program.processId());
     QString error;
-    bool found = false;
-    // The window may still be on its way to the screen.
     const QDeadlineTimer mapped(20000);
-    while (!(found = x.run(QStringLiteral(KORIMO_X11_WINDOW), {QStringLiteral("close"), pid}, nullptr, &error))
-           && !mapped.hasExpired() && program.state() == QProcess::Running)
+    while (!x.run(QStringLiteral(KORIMO_X11_WINDOW), {QStringLiteral("find"), pid}, nullptr, &error)) {
+        if (mapped.hasExpired() || program.state() != QProcess::Running) {
+            qWarning("no window of process %s came up: %s", qPrintable(pid), qPrintable(error));
+            return false;
+        }
         QTest::qWait(100);
-    if (!found) {
+    }
+    return true;
+}
+
+bool TestAcceptance::closeProgram()
+{
+    // The window may still be on its way to the screen.
+    if (!waitForWindow())
+        return false;
+    const QString pid = QString::number(program.processId());
+    QString error;
+    if (!x.run(QStringLiteral(KORIMO_X11_WINDOW), {QStringLiteral("close"), pid}, nullptr, &error)) {
         qWarning("no window of process %s took WM_DELETE_WINDOW: %s", qPrintable(pid), qPrintable(error));
         return false;
     }
