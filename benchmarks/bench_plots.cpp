@@ -1,7 +1,8 @@
 // Plots on a one-minute 44.1 kHz mono recording, both views shown at 1800 x 450:
 // loading the waveform against a bare bulk load of the same points, a cursor
-// move redrawn on its own layer against a whole replot, and loading a
-// one-minute spectrogram (6000 frames of 1024 levels) into the colour map.
+// move redrawn on its own layer against a whole replot, the same for a pointer
+// move with the values under it, and loading a one-minute spectrogram (6000
+// frames of 1024 levels) into the colour map.
 #include "audioformats.h"
 #include "audiowidget.h"
 #include "spectrogramwidget.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -178,6 +180,45 @@ void BM_CursorBothPlots(benchmark::State& state)
     cursorMoves(state, {&shown.audio, &shown.spectrogram});
 }
 BENCHMARK(BM_CursorBothPlots)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Pointer moves over one view, each showing the values under the pointer:
+// Arg 0 replots the whole plot after each, as a readout drawn with the plot
+// would need; Arg 1 is the readout's own layer alone. The pointer sweeps the
+// axis rectangle in 3-pixel steps and crosses its middle, so the label also
+// jumps from corner to corner.
+void pointerMoves(benchmark::State& state, AbstractPlot* view)
+{
+    const bool layered = state.range(0) != 0;
+    QCustomPlot* plot = plotOf(view);
+    const QRect area = plot->axisRect(0)->rect();
+    int step = 0;
+    for (auto _ : state) {
+        const int x = area.left() + 1 + (step * 3) % (area.width() - 2);
+        const int y = area.top() + 1 + (step * 7) % (area.height() - 2);
+        ++step;
+        QMouseEvent move(QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+        if (!layered)
+            plot->replot();
+        QCoreApplication::processEvents();
+    }
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(plot, &leave);
+    QCoreApplication::processEvents();
+    state.SetLabel(layered ? "readout layer" : "whole replot");
+}
+
+void BM_PointerWaveform(benchmark::State& state)
+{
+    pointerMoves(state, &shownScene().audio);
+}
+BENCHMARK(BM_PointerWaveform)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PointerSpectrogram(benchmark::State& state)
+{
+    pointerMoves(state, &shownScene().spectrogram);
+}
+BENCHMARK(BM_PointerSpectrogram)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A new track's spectrogram: sizing the map, filling it from a one-minute
 // result and the first replot, which recolours the map.

@@ -131,6 +131,11 @@ void printSummary(std::ostream& out, const Results& results)
         line(out, "whole / layer cursor replot, " + name.substr(9), results.time(name + "/0") / results.time(name + "/1"),
              1, "");
     }
+    for (const char* plots : {"BM_PointerWaveform", "BM_PointerSpectrogram"}) {
+        const std::string name(plots);
+        line(out, "whole / layer pointer readout, " + name.substr(10), results.time(name + "/0") / results.time(name + "/1"),
+             1, "");
+    }
     line(out, "computeFFT / reference loop", computeFft / reference, 2, "");
     for (const char* stage : {"BM_LoadStage_ReadConvert", "BM_LoadStage_Waveform", "BM_LoadStage_Sizing",
                               "BM_LoadStage_ComputeFFT", "BM_LoadStage_Fill"}) {
@@ -143,6 +148,11 @@ void printSummary(std::ostream& out, const Results& results)
     line(out, "load 10 min, item change to both plots drawn", load10, 1, "ms", "< 2500 ms", load10 < 2500);
     line(out, "peak resident memory, 10 min loaded", peak, 0, "MiB", "< 2.5 GB (2384 MiB)", peak < 2384);
     line(out, "longest GUI block while playing 10 s", block, 1, "ms", "< 50 ms", block < 50);
+    for (const char* plots : {"BM_PointerWaveform", "BM_PointerSpectrogram"}) {
+        const std::string name(plots);
+        const double move = results.time(name + "/1");
+        line(out, "pointer move with readout, " + name.substr(10), move, 3, "ms", "<= 1.5 ms", move <= 1.5);
+    }
 
     line(out, "load 10 min / 1 min, same file again", results.time("BM_AppLoad/10/0") / results.time("BM_AppLoad/1/0"),
          2, "");

@@ -1,33 +1,17 @@
 #include "abstractplot.h"
 
+#include "layerrepaint.h"
+#include "plotreadout.h"
+
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
 const char* const cursorLayerName = "cursor";
+const char* const readoutLayerName = "readout";
 constexpr double cursorReach = 1e250;
-
-// QCustomPlot redraws a buffered layer by itself but then repaints the whole
-// widget. These reach the two protected steps it takes, so that a cursor move
-// repaints only the pixels it changes.
-struct LayerAccess : QCPLayer
-{
-    static void redraw(QCPLayer* layer) { (layer->*(&LayerAccess::drawToPaintBuffer))(); }
-    static QSharedPointer<QCPAbstractPaintBuffer> buffer(QCPLayer* layer)
-    {
-        return (layer->*(&LayerAccess::mPaintBuffer)).toStrongRef();
-    }
-};
-
-struct PlotAccess : QCustomPlot
-{
-    static bool buffersInvalidated(QCustomPlot* plot)
-    {
-        return (plot->*(&PlotAccess::hasInvalidatedPaintBuffers))();
-    }
-};
-}
+} // namespace
 
 AbstractPlot::AbstractPlot()
     : QWidget(nullptr)
@@ -78,6 +62,12 @@ AbstractPlot::AbstractPlot()
     cursorLine->setPen(QPen(Qt::black, 1));
     placeCursor(0);
 
+    // The values under the pointer change at every pointer move: above the
+    // cursor, on a buffered layer of their own too.
+    customPlot->addLayer(readoutLayerName, cursorLayer, QCustomPlot::limAbove);
+    readout = new PlotReadout(customPlot, customPlot->layer(readoutLayerName));
+    customPlot->layer(readoutLayerName)->setMode(QCPLayer::lmBuffered);
+
     connect(customPlot->xAxis, SIGNAL(rangeChanged(QCPRange)), this, SIGNAL(axisChange(QCPRange)));
 
     auto* layout = new QVBoxLayout;
@@ -125,20 +115,7 @@ void AbstractPlot::updateCursor(double position)
 {
     const QRect left = cursorStrip();
     placeCursor(position);
-    // While the plot's buffers are stale (before the first replot, after a
-    // resize) the layer falls back to a whole replot by itself.
-    const QSharedPointer<QCPAbstractPaintBuffer> buffer = LayerAccess::buffer(cursorLayer);
-    if (!buffer || PlotAccess::buffersInvalidated(customPlot)) {
-        cursorLayer->replot();
-        return;
-    }
-    // What QCPLayer::replot does, but the widget repaints only the strips the
-    // cursor left and entered instead of joining every buffer over its whole
-    // area: the other buffers are unchanged, so the picture is the same.
-    buffer->clear(Qt::transparent);
-    LayerAccess::redraw(cursorLayer);
-    buffer->setInvalidated(false);
-    customPlot->update(left | cursorStrip());
+    layerrepaint::redraw(customPlot, cursorLayer, left | cursorStrip());
 }
 
 QRect AbstractPlot::cursorStrip() const

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+class PlotReadout;
+
 class AbstractPlot : public QWidget
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ protected:
     // The cursor moves up to a hundred times a second; on a buffered layer of
     // its own it is redrawn without redrawing the graph or the colour map.
     QCPLayer* cursorLayer = nullptr;
+    // The values under the pointer; each view gives it the text to show.
+    PlotReadout* readout = nullptr;
 
     // Start (x, -1e250) and end (x, 1e250): a vertical line across any range.
     void placeCursor(double position);

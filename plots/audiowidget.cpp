@@ -1,5 +1,6 @@
 #include "audiowidget.h"
 
+#include "plotreadout.h"
 #include "track.h"
 
 AudioWidget::AudioWidget()
@@ -41,6 +42,29 @@ AudioWidget::AudioWidget()
     customPlot->yAxis->setRange(-0.7, 0.7);
 
     customPlot->graph(0)->setPen(QPen(QColor("#66DEFF"), 1));
+
+    readout->setTextSource([this](double time, double) { return readoutAt(time); });
+}
+
+QString AudioWidget::readoutAt(double time) const
+{
+    // The point drawn nearest the pointer, read from the graph itself, so the
+    // readout tells what is shown.
+    const QSharedPointer<QCPGraphDataContainer> points = customPlot->graph(0)->data();
+    const int count = points->size();
+    if (count == 0)
+        return QString();
+    const double first = points->constBegin()->key;
+    const double last = (points->constEnd() - 1)->key;
+    const double halfStep = count > 1 ? (last - first) / (count - 1) / 2 : 0.0;
+    if (!(time >= first - halfStep && time <= last + halfStep))
+        return QString();
+
+    QCPGraphDataContainer::const_iterator nearest = points->findBegin(time, false);
+    if (nearest == points->constEnd() || (nearest != points->constBegin() && time - (nearest - 1)->key < nearest->key - time))
+        --nearest;
+    return QString("Temps %1\nNiveau %2")
+        .arg(PlotReadout::timeText(nearest->key), QString::number(nearest->value, 'f', 4));
 }
 
 void AudioWidget::setLoadedFileLabel()

@@ -22,6 +22,9 @@ public slots:
     void setLoadedFileLabel();
 
 private:
+    // Time and level of the sample nearest the given time; empty off the recording.
+    QString readoutAt(double time) const;
+
     QCPTextElement* title = nullptr;
 };
 

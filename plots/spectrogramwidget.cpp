@@ -1,5 +1,6 @@
 #include "spectrogramwidget.h"
 
+#include "plotreadout.h"
 #include "track.h"
 
 #include <algorithm>
@@ -131,6 +132,36 @@ SpectrogramWidget::SpectrogramWidget()
     colorScale->setMarginGroup(QCP::msTop | QCP::msBottom, marginGroup);
 
     customPlot->rescaleAxes(true);
+
+    readout->setTextSource([this](double time, double frequency) { return readoutAt(time, frequency); });
+}
+
+QString SpectrogramWidget::readoutAt(double time, double frequency) const
+{
+    QCPColorMapData* grid = colorMap->data();
+    if (frameCount == 0 || grid->keySize() != frameCount || grid->valueSize() != binsPerFrame)
+        return QString();
+    // The cell drawn under the pointer: the library centres the cells evenly
+    // from the lower to the upper bound of each range.
+    const auto nearestCell = [](double coordinate, const QCPRange& range, int count) {
+        if (count == 1)
+            return 0;
+        const double index = std::floor((coordinate - range.lower) / range.size() * (count - 1) + 0.5);
+        return index >= 0 && index < count ? static_cast<int>(index) : -1;
+    };
+    const int frame = nearestCell(time, grid->keyRange(), frameCount);
+    const int bin = nearestCell(frequency, grid->valueRange(), binsPerFrame);
+    if (frame < 0 || bin < 0)
+        return QString();
+
+    // The frame's own step and the bin's own frequency, not where the map
+    // stretches them to.
+    const int frameStep = static_cast<int>(shownSampleRate * frameSeconds);
+    const double frameTime = double(frame) * frameStep / shownSampleRate;
+    const double binFrequency = double(bin) * shownSampleRate / (2 * binsPerFrame);
+    return QString("Temps %1\nFréquence %2 Hz\nNiveau %3")
+        .arg(PlotReadout::timeText(frameTime), QString::number(binFrequency, 'f', 1),
+             QString::number(grid->cell(frame, bin), 'f', 1));
 }
 
 void SpectrogramWidget::setAxis()
@@ -151,6 +182,7 @@ void SpectrogramWidget::setAxis()
     if (step > 0 && valueCount > 0)
         frames = std::trunc(valueCount / double(step) - 1.0);
     frameCount = frames > 0 ? static_cast<int>(std::min<double>(frames, maxFrames)) : 0;
+    shownSampleRate = sampleRate;
 
     if (frameCount == 0) {
         // Nothing to show: an empty grid, and the axes stay where they are.

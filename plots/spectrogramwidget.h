@@ -41,6 +41,10 @@ private:
     // range the map would refuse is given to neither, so both keep one range.
     void applyColorRange(const QCPRange& range);
 
+    // Time, frequency and level of the cell drawn at the given axis
+    // coordinates; empty off the map.
+    QString readoutAt(double time, double frequency) const;
+
     class LevelMap;
 
     QCPColorMap* colorMap = nullptr;
@@ -48,6 +52,9 @@ private:
     LevelMap* levelMap = nullptr;
     QCPColorScale* colorScale = nullptr;
     int frameCount = 0;
+    // The sample rate the map was last sized for, which the cells' times and
+    // frequencies are worked out from.
+    int shownSampleRate = 0;
     // Smallest and largest finite level of the last fill; a silent frame's
     // levels are -inf and would make the bounds of the cells unusable.
     QCPRange levelBounds;

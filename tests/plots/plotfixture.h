@@ -7,6 +7,7 @@
 
 #include "abstractplot.h"
 #include "audioformats.h"
+#include "plotreadout.h"
 #include "track.h"
 
 #include <QScreen>
@@ -102,6 +103,32 @@ inline void checkCursorMoveMatchesWholeReplot(AbstractPlot* widget, double from,
     QCOMPARE(afterLayerReplot.size(), afterWholeReplot.size());
     QVERIFY2(afterLayerReplot == afterWholeReplot,
              "a cursor move redrawn on its layer differs from a whole replot");
+}
+
+// The readout of values under the pointer, on its own layer.
+inline PlotReadout* readoutOf(const QCustomPlot* plot)
+{
+    if (QCPLayer* layer = plot->layer("readout"))
+        for (QCPLayerable* layerable : layer->children())
+            if (auto* readout = qobject_cast<PlotReadout*>(layerable))
+                return readout;
+    return nullptr;
+}
+
+// A pointer move, without a button, to the widget pixel of the given axis coordinates.
+inline void movePointerTo(QCustomPlot* plot, double key, double value)
+{
+    const QPoint pixel(qRound(plot->xAxis->coordToPixel(key)), qRound(plot->yAxis->coordToPixel(value)));
+    QMouseEvent move(QEvent::MouseMove, pixel, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+}
+
+// What the readout says with the pointer at the given axis coordinates.
+inline QString readoutAt(QCustomPlot* plot, double key, double value)
+{
+    movePointerTo(plot, key, value);
+    PlotReadout* readout = readoutOf(plot);
+    return readout ? readout->text() : QStringLiteral("(no readout)");
 }
 
 // Signatures and argument names of the class's own meta-object methods, as the

@@ -86,8 +86,13 @@ void TestAbstractPlot::cursorLivesOnItsOwnBufferedLayer()
     QCOMPARE(cursors.size(), 1);
     QCOMPARE(cursors.first(), plot->item(0));
     QCOMPARE(cursorLayer->children().size(), 1);
+    // The readout under the pointer is the only other buffered layer, right above.
+    QCPLayer* readoutLayer = plot->layer("readout");
+    QVERIFY(readoutLayer);
+    QCOMPARE(readoutLayer->mode(), QCPLayer::lmBuffered);
+    QCOMPARE(readoutLayer->index(), cursorLayer->index() + 1);
     for (int i = 0; i < plot->layerCount(); ++i)
-        if (plot->layer(i) != cursorLayer)
+        if (plot->layer(i) != cursorLayer && plot->layer(i) != readoutLayer)
             QCOMPARE(plot->layer(i)->mode(), QCPLayer::lmLogical);
 }
 

@@ -28,6 +28,8 @@ private slots:
     void unusableSampleRateGivesEmptyGraph();
     void emptyRecordingKeepsRange();
     void cursorMoveMatchesWholeReplot();
+    void readoutTellsNearestSample_data();
+    void readoutTellsNearestSample();
 };
 
 static QCPTextElement* titleOf(QCustomPlot* plot)
@@ -236,6 +238,45 @@ void TestAudioWidget::cursorMoveMatchesWholeReplot()
     plotfixture::checkCursorMoveMatchesWholeReplot(&widget, 1.2, 1.9);
 }
 
+void TestAudioWidget::readoutTellsNearestSample_data()
+{
+    QTest::addColumn<double>("time");
+    QTest::addColumn<QString>("text");
+
+    // At 8000 Hz value i is at i / 8000 s; the Track's leading 0.0 is value 0,
+    // so sample s of the recording is value s + 1.
+    QTest::newRow("a sample") << 1001 / 8000.0 << "Temps 0:00.125\nNiveau -0.2500";
+    QTest::newRow("just before the next") << 1001.4 / 8000.0 << "Temps 0:00.125\nNiveau -0.2500";
+    QTest::newRow("just after the previous") << 1000.6 / 8000.0 << "Temps 0:00.125\nNiveau -0.2500";
+    QTest::newRow("the leading zero") << 0.0 << "Temps 0:00.000\nNiveau 0.0000";
+    QTest::newRow("the last value") << 16000 / 8000.0 << "Temps 0:02.000\nNiveau 0.9999";
+    QTest::newRow("a minute on") << 480000 / 8000.0 << "";
+    QTest::newRow("before the start") << -0.01 << "";
+}
+
+void TestAudioWidget::readoutTellsNearestSample()
+{
+    QFETCH(double, time);
+    QFETCH(QString, text);
+
+    // Two seconds whose sample s is s / 32768, but -0.25 at sample 1000 and
+    // 0.9999 at the end.
+    QVector<qint16> samples(16000);
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = qint16(i);
+    samples[1000] = -8192;
+    samples.last() = 32765;
+    loadTrack(8000, samples);
+    AudioWidget widget;
+    plotfixture::showForPictures(&widget);
+    widget.updateGraph();
+    QCustomPlot* plot = plotOf(&widget);
+    // A narrow window around the time, so that a pixel is a small part of a sample step.
+    plot->xAxis->setRange(time - 0.001, time + 0.001);
+    plot->replot();
+
+    QCOMPARE(plotfixture::readoutAt(plot, time, 0.1), text);
+}
 
 // The view is the menu document's context property `audiograph`: its slots are
 // reachable there by name, and a rename would surface only as a QML error.

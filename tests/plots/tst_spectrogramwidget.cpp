@@ -108,6 +108,8 @@ private slots:
     void changeColorSelectsPresetAndCursor();
     void reverseColorInvertsAndIsUndone();
     void cursorMoveMatchesWholeReplot();
+    void readoutTellsTheCellUnderThePointer_data();
+    void readoutTellsTheCellUnderThePointer();
 };
 
 void TestSpectrogramWidget::constructionSetsUpMapAndScale()
@@ -532,6 +534,45 @@ void TestSpectrogramWidget::cursorMoveMatchesWholeReplot()
     plotfixture::checkCursorMoveMatchesWholeReplot(&spectrogram.widget, 2.1, 1.0);
 }
 
+void TestSpectrogramWidget::readoutTellsTheCellUnderThePointer_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<int>("bin");
+    QTest::addColumn<QString>("text");
+
+    // Level 2 x frame + 0.1 x bin + 3. The time is where the frame's step
+    // begins and the frequency the bin's own, bin x rate / 2048.
+    QTest::newRow("first cell") << 44100 << 0 << 0 << "Temps 0:00.000\nFréquence 0.0 Hz\nNiveau 3.0";
+    QTest::newRow("inside") << 44100 << 10 << 20 << "Temps 0:00.100\nFréquence 430.7 Hz\nNiveau 25.0";
+    QTest::newRow("last cell") << 44100 << 98 << 1023 << "Temps 0:00.980\nFréquence 22028.5 Hz\nNiveau 301.3";
+    // 220 samples a step: frame 50 begins at 11 000 / 22 050 s, not at 0.5 s.
+    QTest::newRow("22050 Hz") << 22050 << 50 << 100 << "Temps 0:00.499\nFréquence 1076.7 Hz\nNiveau 113.0";
+    QTest::newRow("after the last frame") << 44100 << 100 << 20 << "";
+}
+
+void TestSpectrogramWidget::readoutTellsTheCellUnderThePointer()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(int, frame);
+    QFETCH(int, bin);
+    QFETCH(QString, text);
+
+    SizedSpectrogram spectrogram(sampleRate, sampleRate);
+    plotfixture::showForPictures(&spectrogram.widget);
+    spectrogram.widget.plot(result(100, [](int frame, int bin) { return 2 * frame + 0.1 * bin + 3; }));
+    QCustomPlot* plot = spectrogram.plot();
+    // The map spreads the cell centres evenly over its ranges; narrow ranges
+    // around the cell make a pixel a small part of it.
+    const QCPColorMapData* grid = spectrogram.map()->data();
+    const double time = frame * grid->keyRange().size() / (grid->keySize() - 1);
+    const double frequency = bin * grid->valueRange().size() / (grid->valueSize() - 1);
+    plot->xAxis->setRange(time - 0.02, time + 0.02);
+    plot->yAxis->setRange(frequency - 40, frequency + 40);
+    plot->replot();
+
+    QCOMPARE(plotfixture::readoutAt(plot, time, frequency), text);
+}
 
 // The configuration panel calls changeColorRange, changeColor, reverseColor and
 // reinit by name on the context property `spectrogram`, with the argument
