@@ -52,6 +52,11 @@ public slots:
     QString getCopyrights();
     void setCopyrights(QString copyrights);
     QVector<qreal> getData();
+    // Reads the bytes in the format set before it: integer PCM of one to four
+    // bytes a sample (one-byte samples unsigned, wider ones signed, unless the
+    // format says otherwise), in the format's byte order, channels interleaved.
+    // Keeps the first channel of each whole frame, scaled into [-1, 1), after one
+    // leading zero per channel; float or wider samples give the zeros only.
     void setData(QByteArray& data);
     QAudioFormat getFormat();
     void setFormat(QAudioFormat format);

@@ -39,16 +39,6 @@ QCPColorMap* colorMapOf(QCustomPlot* plot)
     return nullptr;
 }
 
-// The number of time cells the spectrogram shows for a track, or 0 for the
-// tracks it cannot show. Frames are a whole number of samples apart.
-int expectedFrames(int values, int sampleRate)
-{
-    const int step = sampleRate / 100;
-    if (step < 1 || values == 0)
-        return 0;
-    return qMax(0, int(values / double(step) - 1.0));
-}
-
 // The waveform's title line, which names the species of the recording shown.
 QString titleOf(QCustomPlot* plot)
 {
@@ -107,13 +97,22 @@ void TestBadFiles::playlistOfBadFiles()
         return layout.bytes();
     };
 
+    // What each recording shows, worked out by hand from its layout: one
+    // leading zero per channel then one point per whole frame; the last key is
+    // (points − 1) / rate; the time cells are trunc(points / step − 1) for a
+    // step of rate / 100 whole samples. The shared layout holds 0.5 s of mono
+    // 16-bit samples at 8000 Hz, 8000 bytes.
     struct Entry
     {
         QString path;
         bool accepted;
+        int points = 0;
+        double lastKey = 0;
+        int frames = 0;
     };
     const QVector<Entry> entries{
-        {write("first-mono-8000hz-16bit.wav", good(8000, 1, 0.6)), true},
+        // 4800 frames; step 80.
+        {write("first-mono-8000hz-16bit.wav", good(8000, 1, 0.6)), true, 4801, 0.6, 59},
         {"/sons/missing.wav", false},
         {"/sons/directory.wav", false},
         {write("empty.wav", QByteArray()), false},
@@ -127,17 +126,21 @@ void TestBadFiles::playlistOfBadFiles()
              w.extensionSize = 22;
          })),
          false},
-        {write("rifx-mono-8000hz-16bit.wav", layoutWith([](WavLayout& w) { w.chunkId = "RIFX"; })), true},
+        {write("rifx-mono-8000hz-16bit.wav", layoutWith([](WavLayout& w) { w.chunkId = "RIFX"; })), true, 4001, 0.5, 49},
         {write("list-before-fmt.wav", layoutWith([](WavLayout& w) {
              w.chunksBeforeFormat = w.chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
          })),
          false},
-        {write("zero-channels.wav", layoutWith([](WavLayout& w) { w.channels = 0; })), true},
-        {write("zero-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 0; })), true},
-        {write("one-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 1; })), true},
-        {write("mono-8000hz-8bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 8; })), true},
-        {write("mono-8000hz-24bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 24; })), true},
-        {write("last-stereo-22050hz-16bit.wav", good(22050, 2, 0.7)), true},
+        // No channel, no value; no rate, no point; a 1 Hz step has no whole sample.
+        {write("zero-channels.wav", layoutWith([](WavLayout& w) { w.channels = 0; })), true, 0, 0, 0},
+        {write("zero-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 0; })), true, 0, 0, 0},
+        {write("one-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 1; })), true, 4001, 4000.0, 0},
+        // The same 8000 bytes as 8000 one-byte frames, then as 2666 whole three-byte ones.
+        {write("mono-8000hz-8bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 8; })), true, 8001, 1.0, 99},
+        {write("mono-8000hz-24bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 24; })), true, 2667, 0.33325,
+         32},
+        // int(0.7 × 22050) is 15434 frames (0.7 is a little under 7/10); step 220.
+        {write("last-stereo-22050hz-16bit.wav", good(22050, 2, 0.7)), true, 15436, 15435.0 / 22050, 69},
     };
     QJsonArray sons;
     for (const Entry& entry : entries) {
@@ -202,29 +205,12 @@ void TestBadFiles::playlistOfBadFiles()
             continue;
         }
         QCOMPARE(now.title, QString("Mauvais fichiers"));
-        QFile file(dataDir + entry.path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        const bool bigEndian = bytes.startsWith("RIFX");
-        const auto field = [&](int offset, int size) {
-            quint32 value = 0;
-            for (int i = 0; i < size; ++i) {
-                const int shift = 8 * (bigEndian ? size - 1 - i : i);
-                value |= quint32(uchar(bytes[offset + i])) << shift;
-            }
-            return value;
-        };
-        const int channels = int(field(22, 2));
-        const int sampleRate = int(field(24, 4));
-        const int sampleBytes = (int(field(34, 2)) + 7) / 8;
-        const int values = channels > 0 ? channels + (bytes.size() - 44) / (sampleBytes * channels) : 0;
         // Odd declarations give the safe outcomes: no points without a usable
         // rate, no time cells without a 10 ms step, never an invalid key.
-        QCOMPARE(now.points, sampleRate > 0 ? values : 0);
+        QVERIFY2(now.points == entry.points, qPrintable(QString("%1: %2 points").arg(name).arg(now.points)));
         if (now.points > 0)
-            QVERIFY2(std::isfinite(now.lastKey) && qFuzzyCompare(now.lastKey, (values - 1) / double(sampleRate)),
-                     qPrintable(name));
-        QCOMPARE(now.frames, expectedFrames(values, sampleRate));
+            QVERIFY2(std::isfinite(now.lastKey) && qFuzzyCompare(now.lastKey, entry.lastKey), qPrintable(name));
+        QVERIFY2(now.frames == entry.frames, qPrintable(QString("%1: %2 time cells").arg(name).arg(now.frames)));
     }
 
     // The last recording ends up drawn: its own points and, once the queued
