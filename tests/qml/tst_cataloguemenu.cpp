@@ -94,9 +94,8 @@ void TestCatalogueMenu::init()
 
 void TestCatalogueMenu::cleanup()
 {
-    menu.reset();
     QStringList unexpected;
-    const QStringList messages = recorder->messages();
+    const QStringList messages = endFixture();
     for (const QString& message : messages) {
         bool tolerated = false;
         for (const QString& pattern : qAsConst(toleratedMessages))
@@ -104,8 +103,6 @@ void TestCatalogueMenu::cleanup()
         if (!tolerated)
             unexpected.append(message);
     }
-    recorder.reset();
-    fixture.reset();
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
 }
 

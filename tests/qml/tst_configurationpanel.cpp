@@ -154,10 +154,7 @@ void TestConfigurationPanel::init()
 
 void TestConfigurationPanel::cleanup()
 {
-    menu.reset();
-    const QStringList messages = recorder->messages();
-    recorder.reset();
-    fixture.reset();
+    const QStringList messages = endFixture();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
 }
 

@@ -79,10 +79,7 @@ void TestPlaybackControls::init()
 
 void TestPlaybackControls::cleanup()
 {
-    menu.reset();
-    const QStringList messages = recorder->messages();
-    recorder.reset();
-    fixture.reset();
+    const QStringList messages = endFixture();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
 }
 

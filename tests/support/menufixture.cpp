@@ -330,3 +330,12 @@ bool MenuTest::startFixture()
     return fixture->isValid();
 }
 
+QStringList MenuTest::endFixture()
+{
+    menu.reset();
+    const QStringList messages = recorder->messages();
+    recorder.reset();
+    fixture.reset();
+    return messages;
+}
+

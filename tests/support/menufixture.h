@@ -133,6 +133,8 @@ protected:
     static void applyProgramLook();
     // Starts recording messages and makes an empty catalogue directory.
     bool startFixture();
+    // Closes the menu and the fixture; returns the messages recorded meanwhile.
+    QStringList endFixture();
 
     std::unique_ptr<QmlMessageRecorder> recorder;
     std::unique_ptr<CatalogueFixture> fixture;
