@@ -22,6 +22,12 @@ MainWidget::MainWidget(QString dataDir)
 
     playerControls = new PlayerControls(this);
     connect(&jsonCaretaker, &JsonCaretaker::newTrack, playerControls, &PlayerControls::loadFiles);
+    // The rebuilt playlist selects nothing by itself. Its first recording is made
+    // current once the choice has been handled everywhere (queued, so the menu
+    // shows the name before the recording is read), and the plots, the title and
+    // the duration then show the species just chosen instead of the last one.
+    connect(&jsonCaretaker, &JsonCaretaker::newTrack, playerControls, &PlayerControls::selectFirstRecording,
+            Qt::QueuedConnection);
 
     // The worker is told first: its call is queued to its own thread, so the
     // spectrogram is computed while this thread draws the waveform and sizes the

@@ -240,3 +240,12 @@ void PlayerControls::playerFailed()
         return;
     emit newProblem(unplayableText(fileNameOf(media)));
 }
+
+void PlayerControls::selectFirstRecording()
+{
+    // A step the user took since the rebuild (next, previous, play) has already
+    // chosen the item to show.
+    if (playlist->isEmpty() || playlist->currentIndex() >= 0)
+        return;
+    playlist->setCurrentIndex(0);
+}

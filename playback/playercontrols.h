@@ -29,6 +29,12 @@ public:
 
     QVariantList playbackRates() const;
 
+    // Makes the playlist's first item current without playing it, so that a
+    // newly chosen species shows its first recording at once. Does nothing on
+    // an empty playlist or one that already has a current item. Not a slot: the
+    // menu's view of these controls stays as it is; the window connects it.
+    void selectFirstRecording();
+
 signals:
     void newTrack();
     void newFiles();

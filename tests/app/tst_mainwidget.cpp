@@ -1,3 +1,5 @@
+#include "menufixture.h"
+
 #include "audiowidget.h"
 #include "mainwidget.h"
 #include "playercontrols.h"
@@ -6,6 +8,10 @@
 
 #include <QGridLayout>
 #include <QIcon>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickItem>
@@ -96,6 +102,8 @@ private slots:
     void followerTakesTheLeadersRange();
     void closingWhileAComputationRuns();
     void menuKeepsRoomForItsColumns();
+    void choosingASpeciesShowsItsFirstRecording_data();
+    void choosingASpeciesShowsItsFirstRecording();
 
 private:
     QTemporaryDir dir;
@@ -299,6 +307,114 @@ void TestMainWidget::menuKeepsRoomForItsColumns()
         }
         QVERIFY(window.findChild<AudioWidget*>()->width() > 0);
     }
+}
+
+void TestMainWidget::choosingASpeciesShowsItsFirstRecording_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QString>("species");
+    // Frames of the first recording of `species` at 8000 Hz; 0 for none.
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("first choice") << QString() << false << "Merle" << 8000 * 3;
+    QTest::newRow("after another, stopped") << "Pinson" << false << "Merle" << 8000 * 3;
+    QTest::newRow("while another plays") << "Pinson" << true << "Merle" << 8000 * 3;
+    QTest::newRow("one recording") << "Merle" << false << "Pinson" << 8000 * 30;
+    QTest::newRow("no recording keeps the last one") << "Merle" << false << "Muet" << 0;
+}
+
+// Choosing a species makes its first recording current without playing it: the
+// plots, the title and the duration show it at once. Inside the choice the
+// signals stay as they were (the playlist is announced, the menu shows the
+// texts); the recording is read in a step of its own right after.
+void TestMainWidget::choosingASpeciesShowsItsFirstRecording()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, playing);
+    QFETCH(QString, species);
+    QFETCH(int, frames);
+
+    CatalogueFixture catalogue;
+    QVERIFY(catalogue.isValid());
+    catalogue.writeWav("/merle-1.wav", 8000, 8000 * 3);
+    catalogue.writeWav("/merle-2.wav", 8000, 8000 * 2);
+    catalogue.writeWav("/merle-3.wav", 8000, 8000);
+    catalogue.writeWav("/pinson.wav", 8000, 8000 * 30);
+    catalogue.writeCatalogue(QJsonObject{
+        {"Oiseaux", QJsonObject{{"Merle", QJsonObject{{"sons", QJsonArray{"/merle-1.wav", "/merle-2.wav", "/merle-3.wav"}}}},
+                                {"Pinson", QJsonObject{{"sons", QJsonArray{"/pinson.wav"}}}},
+                                {"Muet", QJsonObject{{"sons", QJsonArray()}}}}}});
+    MenuWindow menu(catalogue.dataDir());
+    PlayerControls* controls = menu.playerControls();
+    QMediaPlayer* player = menu.player();
+    player->setMuted(true);
+    QObject* jsoncare = menu.view()->rootContext()->contextProperty("jsoncare").value<QObject*>();
+    QCustomPlot* wave = MenuWindow::plotOf(menu.audioWidget());
+    QCustomPlot* spectro = MenuWindow::plotOf(menu.spectrogramWidget());
+    const auto choose = [jsoncare](const QString& name) {
+        QVERIFY(QMetaObject::invokeMethod(jsoncare, "sendPaths", Q_ARG(QString, name)));
+    };
+
+    if (!before.isEmpty()) {
+        QSignalSpy loaded(controls, &PlayerControls::newTrack);
+        choose(before);
+        QTRY_COMPARE(loaded.count(), 1);
+        if (playing) {
+            QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through CTest: the pulseaudio fixture sets PULSE_SERVER");
+            controls->playClicked();
+            QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, 20000);
+        }
+    }
+    const int valuesBefore = Track::instance()->getData().size();
+    const QString titleBefore = before;
+
+    QSignalSpy indices(controls, &PlayerControls::newIndexFile);
+    QSignalSpy files(controls, &PlayerControls::newFiles);
+    QSignalSpy tracks(controls, &PlayerControls::newTrack);
+    QSignalSpy durations(controls, &PlayerControls::newDuration);
+    // What the menu showed when the recording was announced.
+    QStringList namesShownAtLoad;
+    QObject::connect(controls, &PlayerControls::newTrack, controls, [&] {
+        namesShownAtLoad.append(menu.item("songNameLabel")->property("text").toString());
+    });
+
+    choose(species);
+    const int count = species == "Merle" ? 3 : species == "Pinson" ? 1 : 0;
+    QCOMPARE(QList<QVariantList>(indices), (QList<QVariantList>{{0, count}}));
+    QCOMPARE(files.count(), 1);
+    QCOMPARE(tracks.count(), 0);
+
+    if (frames == 0) {
+        QTest::qWait(200);
+        QCOMPARE(tracks.count(), 0);
+        QCOMPARE(indices.count(), 1);
+        QCOMPARE(Track::instance()->getData().size(), valuesBefore);
+        QCOMPARE(wave->graph(0)->dataCount(), valuesBefore);
+        QCOMPARE(qobject_cast<QCPTextElement*>(wave->plotLayout()->element(0, 0))->text(), titleBefore);
+        return;
+    }
+
+    QTRY_COMPARE(tracks.count(), 1);
+    QCOMPARE(indices.count(), 2);
+    QCOMPARE(indices.last(), (QVariantList{0, count}));
+    QCOMPARE(namesShownAtLoad, QStringList{species});
+    QCOMPARE(Track::instance()->getData().size(), frames + 1);
+    QCOMPARE(wave->graph(0)->dataCount(), frames + 1);
+    QCOMPARE(qobject_cast<QCPTextElement*>(wave->plotLayout()->element(0, 0))->text(), species);
+    // The spectrogram's time axis, which the waveform follows, spans the recording.
+    QVERIFY2(qAbs(spectro->xAxis->range().upper - frames / 8000.0) < 0.02,
+             qPrintable(QString::number(spectro->xAxis->range().upper)));
+    QCOMPARE(wave->xAxis->range(), spectro->xAxis->range());
+    QTRY_VERIFY_WITH_TIMEOUT(!durations.isEmpty() && durations.last().first().toLongLong() == frames / 8000, 20000);
+    QCOMPARE(menu.item("timeSlider")->property("to").toReal(), qreal(frames / 8000));
+    // Loaded, not playing: play starts it.
+    QTRY_COMPARE(player->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(MenuWindow::read(menu.item("playButton"), "icon.name").toString(), QStringLiteral("play"));
+    controls->playClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, 20000);
+    QCOMPARE(tracks.count(), 1);
+    QCOMPARE(player->playlist()->currentIndex(), 0);
 }
 
 QTEST_MAIN(TestMainWidget)

@@ -259,9 +259,11 @@ void TestCatalogueMenu::speciesClickShowsSpecies()
     menu->click(entry);
 
     QCOMPARE(Track::instance()->getName(), QStringLiteral("Martinet"));
-    // The player controls rebuilt their playlist for the species.
-    QCOMPARE(loaded.count(), 1);
+    // The player controls rebuilt their playlist for the species, then loaded
+    // its first recording.
+    QCOMPARE(loaded.count(), 2);
     QCOMPARE(loaded.first(), QVariantList({0, 2}));
+    QCOMPARE(loaded.last(), QVariantList({0, 2}));
 
     QQuickItem* animal = menu->item(QStringLiteral("animal"));
     const QString picture = fixture->dataDir() + QStringLiteral("/images/martinet.png");
@@ -286,7 +288,7 @@ void TestCatalogueMenu::speciesClickShowsSpecies()
     QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
              QStringLiteral("Martinet"));
     QCOMPARE(animal->property("source").toUrl().toLocalFile(), picture);
-    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(loaded.count(), 2);
 
     // A species of the new family replaces picture and texts.
     menu->click(menu->speciesEntry(QStringLiteral("Grenouille - 1 fichier(s)")));

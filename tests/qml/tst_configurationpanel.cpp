@@ -515,16 +515,16 @@ void TestConfigurationPanel::colourRangeButtons()
     QFETCH(QStringList, buttons);
     QFETCH(QList<double>, factors);
 
-    // Load a recording for real and wait for its spectrogram, so that the colour
-    // range is the range of actual data.
+    // Load a recording for real (choosing the species loads its first one) and
+    // wait for its spectrogram, so that the colour range is the range of actual
+    // data.
     QQuickItem* entry = menu->speciesEntry(QStringLiteral("Pinson - 2 fichier(s)"));
     QVERIFY(entry);
-    menu->click(entry);
     QCPColorScale* scale = colourScale();
     QCPColorMap* map = spectroPlot()->findChild<QCPColorMap*>();
     QVERIFY(map);
     const QCPRange initial = scale->dataRange();
-    menu->click(menu->item(QStringLiteral("nextButton")));
+    menu->click(entry);
     QTRY_VERIFY_WITH_TIMEOUT(!sameRange(map->dataRange(), initial), 20000);
     const QCPRange dataRange = map->dataRange();
     QVERIFY2(dataRange.lower > 0, qPrintable(show(dataRange)));

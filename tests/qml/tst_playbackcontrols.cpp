@@ -201,17 +201,19 @@ void TestPlaybackControls::previousNextFollowIndex()
 void TestPlaybackControls::previousNextWhileLoading_data()
 {
     QTest::addColumn<QString>("species");
+    QTest::addColumn<int>("recordings");
     QTest::addColumn<bool>("previous");
     QTest::addColumn<bool>("next");
 
-    QTest::newRow("three recordings") << "Trio - 3 fichier(s)" << false << true;
-    QTest::newRow("one recording") << "Solo - 1 fichier(s)" << false << false;
-    QTest::newRow("no recording") << "Muet - 0 fichier(s)" << false << true;
+    QTest::newRow("three recordings") << "Trio - 3 fichier(s)" << 3 << false << true;
+    QTest::newRow("one recording") << "Solo - 1 fichier(s)" << 1 << false << false;
+    QTest::newRow("no recording") << "Muet - 0 fichier(s)" << 0 << false << true;
 }
 
 void TestPlaybackControls::previousNextWhileLoading()
 {
     QFETCH(QString, species);
+    QFETCH(int, recordings);
     QFETCH(bool, previous);
     QFETCH(bool, next);
 
@@ -221,7 +223,16 @@ void TestPlaybackControls::previousNextWhileLoading()
     QSignalSpy tracks(menu->playerControls(), &PlayerControls::newTrack);
 
     menu->click(menu->speciesEntry(species));
-    QCOMPARE(indices.count(), 1);
+    // The rebuilt playlist is announced, then its first recording, made current
+    // without playing, when there is one.
+    QList<QVariantList> announced{{0, recordings}};
+    if (recordings > 0)
+        announced.append({0, recordings});
+    QTRY_COMPARE(indices.count(), announced.size());
+    QCOMPARE(QList<QVariantList>(indices), announced);
+    QCOMPARE(tracks.count(), recordings > 0 ? 1 : 0);
+    QCOMPARE(playlist()->currentIndex(), recordings > 0 ? 0 : -1);
+    QCOMPARE(menu->player()->state(), QMediaPlayer::StoppedState);
     QCOMPARE(prev->isEnabled(), previous);
     QCOMPARE(nextButton->isEnabled(), next);
     if (!species.startsWith(QLatin1String("Trio")))
@@ -237,7 +248,6 @@ void TestPlaybackControls::previousNextWhileLoading()
         bool next;
     };
     const Step steps[] = {
-        {nextButton, 0, false, true}, // nothing was current: the first recording
         {nextButton, 1, true, true},
         {nextButton, 2, true, false},
         {prev, 1, true, true},
