@@ -1,6 +1,7 @@
 #include "samplecatalogue.h"
 
 #include "frenchnames.h"
+#include "soxconverter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,10 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -81,36 +80,6 @@ QString uniqueName(const QString &base, const QString &suffix, QSet<QString> &us
         name = base + QLatin1Char('-') + QString::number(n) + suffix;
     used.insert(name);
     return name;
-}
-
-bool convertToWav(const QString &sox, const QString &input, const QString &output, QString *error)
-{
-    QProcess process;
-    process.setProgram(sox);
-    // Plain PCM header (no WAVE_FORMAT_EXTENSIBLE), 16-bit signed samples; rate and channels kept.
-    process.setArguments({QStringLiteral("-q"), input, QStringLiteral("-t"), QStringLiteral("wavpcm"),
-                          QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"),
-                          QStringLiteral("signed-integer"), output});
-    process.start();
-    if (!process.waitForStarted()) {
-        *error = QStringLiteral("cannot run %1: %2").arg(sox, process.errorString());
-        return false;
-    }
-    const int fiveMinutes = 5 * 60 * 1000;
-    if (!process.waitForFinished(fiveMinutes)) {
-        process.kill();
-        process.waitForFinished();
-        *error = QStringLiteral("sox did not finish converting %1").arg(input);
-        QFile::remove(output);
-        return false;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        *error = QStringLiteral("sox failed to convert %1: %2")
-                     .arg(input, QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
-        QFile::remove(output);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -305,8 +274,8 @@ bool SampleCatalogue::write(const QString &outputDirectory)
         m_error = QStringLiteral("cannot create %1").arg(output.filePath(QStringLiteral("images")));
         return false;
     }
-    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
-    if (sox.isEmpty()) {
+    const SoxConverter sox;
+    if (!sox.isAvailable()) {
         m_error = QStringLiteral("sox is not installed (it converts the sounds to WAV)");
         return false;
     }
@@ -334,7 +303,7 @@ bool SampleCatalogue::write(const QString &outputDirectory)
                 const QString numbered = sources.size() == 1 ? base : base + QLatin1Char('-') + QString::number(i + 1);
                 const QString relative =
                     soundDirectory + QLatin1Char('/') + uniqueName(numbered, QStringLiteral(".wav"), soundNames);
-                if (!convertToWav(sox, sources.at(i), output.filePath(relative), &m_error))
+                if (!sox.convert(sources.at(i), output.filePath(relative), &m_error))
                     return false;
                 soundPaths.append(QLatin1Char('/') + relative);
             }

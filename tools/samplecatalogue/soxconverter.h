@@ -1,0 +1,26 @@
+#ifndef KORIMO_SOXCONVERTER_H
+#define KORIMO_SOXCONVERTER_H
+
+// Turns any sound file sox reads into the WAV form every part of korimo reads:
+// a plain PCM header and 16-bit signed samples, rate and channels kept. Used by
+// the sample catalogue builder and the catalogue tool on their main thread; it
+// runs one sox process at a time and owns nothing beyond it.
+
+#include <QString>
+
+class SoxConverter
+{
+public:
+    // Finds sox on the PATH.
+    SoxConverter();
+
+    bool isAvailable() const { return !m_sox.isEmpty(); }
+    // Writes `output`; on failure removes what it wrote and says why in
+    // `error`, in French, naming `input`.
+    bool convert(const QString& input, const QString& output, QString* error) const;
+
+private:
+    QString m_sox;
+};
+
+#endif
