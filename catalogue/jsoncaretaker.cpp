@@ -1,9 +1,8 @@
 #include "jsoncaretaker.h"
 
-#include "regularfile.h"
+#include "cataloguefile.h"
 #include "track.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLatin1String>
@@ -14,32 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Far above any real catalogue: a runaway file must not take the whole memory;
-// it reads as no bytes, like an unreadable one. Only a regular file is opened
-// at all, so a pipe or a device named as the catalogue cannot hold up the start.
-constexpr qint64 maxCatalogueBytes = qint64(128) * 1024 * 1024;
-
-QByteArray readCatalogueBytes(const QString& path)
-{
-    QFile file(path);
-    if (!RegularFile::open(file, QIODevice::ReadOnly | QIODevice::Text) || file.size() > maxCatalogueBytes)
-        return {};
-
-    QByteArray bytes;
-    bytes.reserve(int(file.size()));
-    char chunk[64 * 1024];
-    for (;;) {
-        const qint64 count = file.read(chunk, sizeof chunk);
-        if (count <= 0)
-            break;
-        // The file may grow while it is read.
-        if (bytes.size() + count > maxCatalogueBytes)
-            return {};
-        bytes.append(chunk, int(count));
-    }
-    return bytes;
-}
 
 // The members of an object sorted by key in UTF-16 code unit order. The JSON
 // object's own iteration order puts characters beyond U+FFFF after U+E000..U+FFFF,
@@ -78,7 +51,7 @@ JsonCaretaker::JsonCaretaker(QString jsonPath, QString dataDir)
     : QObject(nullptr)
     , dataDir(std::move(dataDir))
 {
-    document = QJsonDocument::fromJson(readCatalogueBytes(jsonPath));
+    document = CatalogueFile(jsonPath).document();
     catalogue = document.object();
 }
 

@@ -1,0 +1,253 @@
+// The catalogue tool's import: a source tree with every kind of file becomes a
+// catalogue that the check finds clean and that the program's own catalogue
+// service serves; a second import merges; a failed one changes nothing.
+
+#include "cataloguecheck.h"
+#include "catalogueimport.h"
+#include "jsoncaretaker.h"
+#include "recordingverdict.h"
+#include "sourcetree.h"
+#include "track.h"
+#include "wavfile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject catalogueOf(const QString& data)
+{
+    return QJsonDocument::fromJson(contents(data + "/korimo_data.json")).object();
+}
+
+} // namespace
+
+class TestCatalogueImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fileNames_data();
+    void fileNames();
+    void importsEveryKindOfFile();
+    void mergesKeepingOrReplacing_data();
+    void mergesKeepingOrReplacing();
+    void failedImportChangesNothing_data();
+    void failedImportChangesNothing();
+
+private:
+    QString folder(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_source;
+};
+
+void TestCatalogueImport::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_source = folder(QStringLiteral("source"));
+    const QString error = sourcetree::everyKind(m_source);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestCatalogueImport::fileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("accents and spaces") << QStringLiteral("Pic épeiche") << QStringLiteral("pic-epeiche");
+    QTest::newRow("runs of other characters") << QStringLiteral("  Héron — cendré !") << QStringLiteral("heron-cendre");
+    QTest::newRow("digits kept") << QStringLiteral("Grive 2") << QStringLiteral("grive-2");
+    QTest::newRow("ligature dropped") << QStringLiteral("Œdicnème criard") << QStringLiteral("dicneme-criard");
+    QTest::newRow("nothing left") << QStringLiteral("ワシ") << QStringLiteral("x");
+}
+
+void TestCatalogueImport::fileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fileName);
+    QCOMPARE(CatalogueImport::fileNameOf(name), fileName);
+}
+
+void TestCatalogueImport::importsEveryKindOfFile()
+{
+    const QString data = folder(QStringLiteral("every-kind"));
+    CatalogueImport import(m_source, data, false);
+    QVERIFY2(import.run(), qPrintable(import.errorString()));
+    QCOMPARE(import.importedSpecies(), 4);
+    QCOMPARE(import.importedRecordings(), 10);
+    // The 16-bit, 24-bit and LIST-chunk WAVs are copied; RIFX, float, sox's
+    // extensible 24-bit and the rest converted.
+    QCOMPARE(import.convertedRecordings(), 7);
+    // Nothing left out without a word.
+    const QString notes = import.notes().join('\n');
+    for (const char* leftOut : {"notes.odt", "lisez-moi.txt", "Sans enregistrement", "Latin-1"})
+        QVERIFY2(notes.contains(QString::fromUtf8(leftOut)), qPrintable(notes));
+
+    const CatalogueCheck check(data);
+    QStringList problems;
+    for (const CatalogueCheck::Problem& problem : check.problems())
+        problems.append(problem.line());
+    QVERIFY2(check.outcome() == CatalogueCheck::Outcome::Clean, qPrintable(problems.join('\n')));
+
+    // The names are the folders' own, in UTF-8 in the file.
+    QVERIFY(contents(data + "/korimo_data.json").contains("Rainette m\xc3\xa9ridionale"));
+
+    // The program's catalogue service serves what was imported.
+    JsonCaretaker service(data + "/korimo_data.json", data);
+    service.buildIndex();
+    QCOMPARE(service.getFamily(), (QVariantList{"Amphibiens", "Insectes", "Oiseaux"}));
+    QSignalSpy pictures(&service, &JsonCaretaker::imagePath);
+    for (const sourcetree::Expected& expected : sourcetree::everyKindSpecies()) {
+        const QVariantList species = service.getEspeces(expected.family);
+        const int index = int(species.indexOf(expected.species));
+        QVERIFY2(index >= 0, qPrintable(expected.species));
+        QCOMPARE(species.at(index + 1).toInt(), expected.recordings);
+
+        service.sendPaths(expected.species);
+        const QStringList paths = Track::instance()->getPaths();
+        QCOMPARE(paths.size(), expected.recordings);
+        for (const QString& path : paths) {
+            QVERIFY2(path.startsWith(data + "/sons/"), qPrintable(path));
+            WavFile file(nullptr);
+            QVERIFY2(file.load(path), qPrintable(path));
+            QVERIFY2(RecordingVerdict(path).isAccepted(), qPrintable(path));
+        }
+        QVERIFY(pictures.last().first().toString().startsWith(data));
+    }
+
+    // Playing order is the files' order, and the WAVs korimo reads are copied byte for byte.
+    service.sendPaths(QStringLiteral("Rainette méridionale"));
+    const QStringList rainette = Track::instance()->getPaths();
+    QCOMPARE(contents(rainette.first()), contents(m_source + "/Amphibiens/Rainette méridionale/1 chant.wav"));
+    QCOMPARE(contents(rainette.at(3)), contents(m_source + "/Amphibiens/Rainette méridionale/4 chant 24 bits.wav"));
+    // The converted RIFX file is now an ordinary 16-bit one.
+    WavFile converted(nullptr);
+    QVERIFY(converted.load(rainette.at(2)));
+    QCOMPARE(converted.audioFormat().byteOrder(), QAudioFormat::LittleEndian);
+    QCOMPARE(converted.audioFormat().sampleSize(), 16);
+    QCOMPARE(Track::instance()->getDescription(), QStringLiteral("Une petite rainette au chant grave."));
+    QCOMPARE(Track::instance()->getCopyrights(), QStringLiteral("Enregistré par Zoé Müller, CC BY 4.0"));
+    QVERIFY(QImage(pictures.last().first().toString()).width() == 24);
+
+    service.sendPaths(QStringLiteral("Pic épeiche"));
+    QCOMPARE(Track::instance()->getDescription(), QStringLiteral("Il tambourine sur les troncs. À l'écoute."));
+    QVERIFY(pictures.last().first().toString().endsWith(".jpg"));
+    // No picture, no image member: the program shows none and the check is content.
+    QVERIFY(!catalogueOf(data).value("Insectes").toObject().value("Grillon des champs").toObject().contains("image"));
+}
+
+void TestCatalogueImport::mergesKeepingOrReplacing_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("kept") << false;
+    QTest::newRow("replaced") << true;
+}
+
+void TestCatalogueImport::mergesKeepingOrReplacing()
+{
+    QFETCH(bool, replace);
+    const QString data = folder(replace ? QStringLiteral("merge-replace") : QStringLiteral("merge-keep"));
+    QVERIFY(CatalogueImport(m_source, data, false).run());
+    const QJsonObject before = catalogueOf(data);
+    const QMap<QString, QByteArray> filesBefore = sourcetree::snapshot(data);
+
+    // A second source: the same frog with another call, and a new bird.
+    const QString second = folder(replace ? QStringLiteral("second-replace") : QStringLiteral("second-keep"));
+    QVERIFY(sourcetree::sound(second + "/Amphibiens/Rainette méridionale/nuit.flac").isEmpty());
+    QVERIFY(sourcetree::put(second + "/Amphibiens/Rainette méridionale/description.txt", "Autre texte"));
+    QVERIFY(sourcetree::sound(second + "/Oiseaux/Merle noir/chant.ogg").isEmpty());
+
+    CatalogueImport import(second, data, replace);
+    QVERIFY2(import.run(), qPrintable(import.errorString()));
+    const QJsonObject after = catalogueOf(data);
+    const QJsonObject rainetteBefore = before.value("Amphibiens").toObject().value("Rainette méridionale").toObject();
+    const QJsonObject rainetteAfter = after.value("Amphibiens").toObject().value("Rainette méridionale").toObject();
+    const QString notes = import.notes().join('\n');
+    if (replace) {
+        QCOMPARE(rainetteAfter.value("description").toString(), QStringLiteral("Autre texte"));
+        QCOMPARE(rainetteAfter.value("sons").toArray().size(), 1);
+        QVERIFY2(notes.contains("Remplacée"), qPrintable(notes));
+    } else {
+        QCOMPARE(rainetteAfter, rainetteBefore);
+        QVERIFY2(notes.contains("Gardée"), qPrintable(notes));
+    }
+    // Everything else stays, the new bird joins, and no earlier file is touched.
+    QCOMPARE(after.value("Insectes"), before.value("Insectes"));
+    QCOMPARE(after.value("Amphibiens").toObject().value("Crapaud épineux"),
+             before.value("Amphibiens").toObject().value("Crapaud épineux"));
+    QVERIFY(after.value("Oiseaux").toObject().contains("Merle noir"));
+    QVERIFY(after.value("Oiseaux").toObject().contains("Pic épeiche"));
+    const QMap<QString, QByteArray> filesAfter = sourcetree::snapshot(data);
+    for (auto it = filesBefore.constBegin(); it != filesBefore.constEnd(); ++it) {
+        if (it.key() != QLatin1String("korimo_data.json"))
+            QCOMPARE(filesAfter.value(it.key()), it.value());
+    }
+    QCOMPARE(CatalogueCheck(data).outcome(), CatalogueCheck::Outcome::Clean);
+}
+
+void TestCatalogueImport::failedImportChangesNothing_data()
+{
+    QTest::addColumn<QString>("brokenFile");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("catalogue");
+    QTest::addColumn<QString>("error");
+
+    // The broken file sorts after good ones, so that the run fails half-way.
+    QTest::newRow("recording sox cannot read") << QStringLiteral("Oiseaux/Merle noir/z abîmé.flac")
+                                               << QByteArray("fLaC but nothing else") << QByteArray() << "sox";
+    QTest::newRow("picture that is none") << QStringLiteral("Oiseaux/Merle noir/merle.png")
+                                          << QByteArray("not a picture") << QByteArray() << "image";
+    QTest::newRow("existing catalogue korimo cannot read")
+        << QString() << QByteArray() << QByteArray("{\"Oiseaux\": ") << "check";
+    QTest::newRow("existing family that is not an object")
+        << QString() << QByteArray() << QByteArray("{\"Oiseaux\": [1, 2]}") << "Oiseaux";
+    QTest::newRow("no species in the source") << QStringLiteral("Oiseaux/lisez-moi.txt") << QByteArray("x")
+                                              << QByteArray() << "aucune espèce";
+}
+
+void TestCatalogueImport::failedImportChangesNothing()
+{
+    QFETCH(QString, brokenFile);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, catalogue);
+    QFETCH(QString, error);
+
+    // A catalogue made by an earlier import, or written by hand.
+    const QString data = folder(QStringLiteral("failed-%1").arg(QTest::currentDataTag()));
+    QVERIFY(CatalogueImport(m_source, data, false).run());
+    if (!catalogue.isNull())
+        QVERIFY(sourcetree::put(data + "/korimo_data.json", catalogue));
+    const QMap<QString, QByteArray> before = sourcetree::snapshot(data);
+    const QByteArray catalogueBefore = contents(data + "/korimo_data.json");
+
+    const QString source = folder(QStringLiteral("failing-source-%1").arg(QTest::currentDataTag()));
+    if (error != QStringLiteral("aucune espèce")) {
+        QVERIFY(sourcetree::sound(source + "/Oiseaux/Merle noir/a chant.ogg").isEmpty());
+        QVERIFY(sourcetree::sound(source + "/Oiseaux/Merle noir/b cri.flac").isEmpty());
+        QVERIFY(sourcetree::sound(source + "/Amphibiens/Grenouille rousse/coassement.flac").isEmpty());
+    }
+    if (!brokenFile.isEmpty())
+        QVERIFY(sourcetree::put(source + QLatin1Char('/') + brokenFile, bytes));
+
+    CatalogueImport import(source, data, true);
+    QVERIFY(!import.run());
+    QVERIFY2(import.errorString().contains(error), qPrintable(import.errorString()));
+    QCOMPARE(contents(data + "/korimo_data.json"), catalogueBefore);
+    QCOMPARE(sourcetree::snapshot(data), before);
+}
+
+QTEST_GUILESS_MAIN(TestCatalogueImport)
+#include "tst_catalogueimport.moc"

@@ -1,0 +1,339 @@
+#include "cataloguecheck.h"
+
+#include "cataloguefile.h"
+#include "jsoncaretaker.h"
+#include "recordingverdict.h"
+#include "track.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonValue>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString catalogueName = QStringLiteral("korimo_data.json");
+
+QString typeName(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("un booléen");
+    case QJsonValue::Double:
+        return QStringLiteral("un nombre");
+    case QJsonValue::String:
+        return QStringLiteral("un texte");
+    case QJsonValue::Array:
+        return QStringLiteral("un tableau");
+    case QJsonValue::Object:
+        return QStringLiteral("un objet");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("absent");
+}
+
+QString parseErrorText(QJsonParseError::ParseError error)
+{
+    switch (error) {
+    case QJsonParseError::NoError:
+        break;
+    case QJsonParseError::UnterminatedObject:
+        return QStringLiteral("objet non terminé (il manque « } » ou une virgule)");
+    case QJsonParseError::MissingNameSeparator:
+        return QStringLiteral("il manque « : » après un nom");
+    case QJsonParseError::UnterminatedArray:
+        return QStringLiteral("tableau non terminé (il manque « ] » ou une virgule)");
+    case QJsonParseError::MissingValueSeparator:
+        return QStringLiteral("il manque une virgule entre deux valeurs");
+    case QJsonParseError::IllegalValue:
+        return QStringLiteral("valeur incorrecte");
+    case QJsonParseError::TerminationByNumber:
+        return QStringLiteral("le texte s'arrête au milieu d'un nombre");
+    case QJsonParseError::IllegalNumber:
+        return QStringLiteral("nombre incorrect");
+    case QJsonParseError::IllegalEscapeSequence:
+        return QStringLiteral("séquence d'échappement incorrecte");
+    case QJsonParseError::IllegalUTF8String:
+        return QStringLiteral("texte qui n'est pas de l'UTF-8 valide");
+    case QJsonParseError::UnterminatedString:
+        return QStringLiteral("texte non terminé (il manque un guillemet)");
+    case QJsonParseError::MissingObject:
+        return QStringLiteral("un objet est attendu");
+    case QJsonParseError::DeepNesting:
+        return QStringLiteral("imbrication trop profonde");
+    case QJsonParseError::DocumentTooLarge:
+        return QStringLiteral("document trop grand");
+    case QJsonParseError::GarbageAtEnd:
+        return QStringLiteral("texte en trop après la fin du catalogue");
+    }
+    return QStringLiteral("erreur inconnue");
+}
+
+// Line and column (from 1) of a byte offset, for a person to find the place.
+QString placeOf(const QByteArray& bytes, int offset)
+{
+    const QByteArray before = bytes.left(offset);
+    const int line = before.count('\n') + 1;
+    const int column = offset - (before.lastIndexOf('\n') + 1) + 1;
+    return QStringLiteral("ligne %1, colonne %2").arg(line).arg(column);
+}
+
+// A path that does not start with "/" runs into the data folder's own name.
+QString slashHint(const QString& value)
+{
+    return value.startsWith(QLatin1Char('/')) ? QString()
+                                              : QStringLiteral(" (un chemin doit commencer par « / »)");
+}
+
+QStringList sortedKeys(const QJsonObject& object)
+{
+    QStringList keys = object.keys();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+} // namespace
+
+QString CatalogueCheck::Problem::line() const
+{
+    QString place = catalogueName;
+    if (!species.isEmpty())
+        place = family + QStringLiteral(" / ") + species;
+    else if (!family.isEmpty())
+        place = QStringLiteral("famille ") + family;
+    return place + QStringLiteral(" : ") + message;
+}
+
+QJsonObject CatalogueCheck::Problem::toJson() const
+{
+    QJsonObject object{{QStringLiteral("probleme"), kindName(kind)}, {QStringLiteral("message"), message}};
+    if (!family.isEmpty())
+        object.insert(QStringLiteral("famille"), family);
+    if (!species.isEmpty())
+        object.insert(QStringLiteral("espece"), species);
+    if (!file.isEmpty())
+        object.insert(QStringLiteral("fichier"), file);
+    return object;
+}
+
+QString CatalogueCheck::kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::DataUnreadable:
+        return QStringLiteral("dossier-illisible");
+    case Kind::UnreadableCatalogue:
+        return QStringLiteral("catalogue-illisible");
+    case Kind::InvalidJson:
+        return QStringLiteral("json-invalide");
+    case Kind::WrongType:
+        return QStringLiteral("type-incorrect");
+    case Kind::MissingRecording:
+        return QStringLiteral("enregistrement-absent");
+    case Kind::RefusedRecording:
+        return QStringLiteral("enregistrement-refuse");
+    case Kind::MissingPicture:
+        return QStringLiteral("image-absente");
+    case Kind::UnreadablePicture:
+        return QStringLiteral("image-illisible");
+    case Kind::SpeciesInTwoFamilies:
+        return QStringLiteral("espece-en-double");
+    }
+    return QString();
+}
+
+CatalogueCheck::CatalogueCheck(const QString& dataDir)
+    : m_dataDir(QDir::cleanPath(QDir::current().absoluteFilePath(dataDir)))
+{
+    const QFileInfo folder(m_dataDir);
+    if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable()) {
+        add(Kind::DataUnreadable, QString(), QString(), m_dataDir,
+            folder.exists() ? QStringLiteral("le dossier %1 est illisible").arg(m_dataDir)
+                            : QStringLiteral("le dossier %1 n'existe pas").arg(m_dataDir));
+        m_outcome = Outcome::DataUnreadable;
+        return;
+    }
+
+    // The program's own path: the data folder followed by the file name.
+    const QString jsonPath = m_dataDir + QLatin1Char('/') + catalogueName;
+    const CatalogueFile file(jsonPath);
+    if (checkFile(file)) {
+        checkTypes(file.catalogue());
+        checkFiles(jsonPath, file.catalogue());
+    }
+    m_outcome = m_problems.isEmpty() ? Outcome::Clean : Outcome::Problems;
+}
+
+QJsonArray CatalogueCheck::toJson() const
+{
+    QJsonArray array;
+    for (const Problem& problem : m_problems)
+        array.append(problem.toJson());
+    return array;
+}
+
+bool CatalogueCheck::checkFile(const CatalogueFile& file)
+{
+    switch (file.status()) {
+    case CatalogueFile::Status::Read:
+        return true;
+    case CatalogueFile::Status::Missing:
+        add(Kind::UnreadableCatalogue, QString(), QString(), QString(),
+            QStringLiteral("absent du dossier : korimo montre un menu vide"));
+        break;
+    case CatalogueFile::Status::NotAFile:
+        add(Kind::UnreadableCatalogue, QString(), QString(), QString(),
+            QStringLiteral("n'est pas un fichier ordinaire : korimo montre un menu vide"));
+        break;
+    case CatalogueFile::Status::Unreadable:
+        add(Kind::UnreadableCatalogue, QString(), QString(), QString(),
+            QStringLiteral("illisible (droits d'accès ?) : korimo montre un menu vide"));
+        break;
+    case CatalogueFile::Status::TooLarge:
+        add(Kind::UnreadableCatalogue, QString(), QString(), QString(),
+            QStringLiteral("plus de %1 Mio : korimo ne le lit pas").arg(CatalogueFile::maxBytes / (1024 * 1024)));
+        break;
+    case CatalogueFile::Status::InvalidJson:
+        add(Kind::InvalidJson, QString(), QString(), QString(),
+            QStringLiteral("JSON invalide, %1 : %2 ; korimo montre un menu vide")
+                .arg(placeOf(file.bytes(), file.parseError().offset), parseErrorText(file.parseError().error)));
+        break;
+    case CatalogueFile::Status::NotAnObject:
+        add(Kind::WrongType, QString(), QString(), QString(),
+            QStringLiteral("le catalogue doit être un objet (les familles), c'est %1 : korimo montre un menu vide")
+                .arg(file.document().isArray() ? QStringLiteral("un tableau") : QStringLiteral("autre chose")));
+        break;
+    }
+    return false;
+}
+
+void CatalogueCheck::checkTypes(const QJsonObject& catalogue)
+{
+    // The family that serves each species name: the first in sorted order.
+    QHash<QString, QString> ownerFamily;
+    for (const QString& family : sortedKeys(catalogue)) {
+        const QJsonValue familyValue = catalogue.value(family);
+        if (!familyValue.isObject()) {
+            add(Kind::WrongType, family, QString(), QString(),
+                QStringLiteral("doit être un objet (ses espèces), c'est %1 : korimo la montre sans espèce")
+                    .arg(typeName(familyValue)));
+            continue;
+        }
+        const QJsonObject speciesObject = familyValue.toObject();
+        for (const QString& species : sortedKeys(speciesObject)) {
+            const auto owner = ownerFamily.constFind(species);
+            if (owner != ownerFamily.constEnd()) {
+                add(Kind::SpeciesInTwoFamilies, family, species, QString(),
+                    QStringLiteral("aussi dans la famille « %1 » : korimo montre dans les deux familles "
+                                   "l'espèce de « %1 »")
+                        .arg(owner.value()));
+                continue;
+            }
+            ownerFamily.insert(species, family);
+            checkSpeciesTypes(family, species, speciesObject.value(species));
+        }
+    }
+}
+
+void CatalogueCheck::checkSpeciesTypes(const QString& family, const QString& species, const QJsonValue& value)
+{
+    if (!value.isObject()) {
+        add(Kind::WrongType, family, species, QString(),
+            QStringLiteral("doit être un objet (image, sons, credits, description), c'est %1").arg(typeName(value)));
+        return;
+    }
+    const QJsonObject entry = value.toObject();
+    for (const char* key : {"image", "credits", "description"}) {
+        const QJsonValue member = entry.value(QLatin1String(key));
+        if (!member.isUndefined() && !member.isString())
+            add(Kind::WrongType, family, species, QString(),
+                QStringLiteral("« %1 » doit être un texte, c'est %2 : korimo le lit comme un texte vide")
+                    .arg(QLatin1String(key), typeName(member)));
+    }
+    const QJsonValue sounds = entry.value(QLatin1String("sons"));
+    if (sounds.isUndefined())
+        return;
+    if (!sounds.isArray()) {
+        add(Kind::WrongType, family, species, QString(),
+            QStringLiteral("« sons » doit être un tableau de chemins, c'est %1 : korimo n'y trouve aucun "
+                           "enregistrement")
+                .arg(typeName(sounds)));
+        return;
+    }
+    const QJsonArray array = sounds.toArray();
+    for (int i = 0; i < array.size(); ++i) {
+        if (!array.at(i).isString())
+            add(Kind::WrongType, family, species, QString(),
+                QStringLiteral("l'enregistrement n° %1 de « sons » doit être un chemin entre guillemets, c'est %2")
+                    .arg(i + 1)
+                    .arg(typeName(array.at(i))));
+    }
+}
+
+void CatalogueCheck::checkFiles(const QString& jsonPath, const QJsonObject& catalogue)
+{
+    // The program's catalogue service gives the very paths the program opens.
+    JsonCaretaker service(jsonPath, m_dataDir);
+    service.buildIndex();
+    QString picturePath;
+    QObject::connect(&service, &JsonCaretaker::imagePath, [&picturePath](const QString& path) { picturePath = path; });
+
+    QSet<QString> checked;
+    for (const QVariant& familyName : service.getFamily()) {
+        const QString family = familyName.toString();
+        const QVariantList namesAndCounts = service.getEspeces(family);
+        QStringList speciesNames;
+        for (int i = 0; i < namesAndCounts.size(); i += 2)
+            speciesNames.append(namesAndCounts.at(i).toString());
+        std::sort(speciesNames.begin(), speciesNames.end());
+
+        for (const QString& species : speciesNames) {
+            // The entry of a name listed twice is the first family's; it is checked there.
+            if (checked.contains(species))
+                continue;
+            checked.insert(species);
+
+            picturePath.clear();
+            service.sendPaths(species);
+            const QString picture =
+                catalogue.value(family).toObject().value(species).toObject().value(QLatin1String("image")).toString();
+            if (!picture.isEmpty()) {
+                if (!QFileInfo::exists(picturePath)) {
+                    add(Kind::MissingPicture, family, species, picture,
+                        QStringLiteral("image « %1 » absente%2").arg(picture, slashHint(picture)));
+                } else {
+                    QImageReader reader(picturePath);
+                    if (reader.read().isNull())
+                        add(Kind::UnreadablePicture, family, species, picture,
+                            QStringLiteral("image « %1 » illisible : ni PNG, ni JPEG, ni un autre format connu, "
+                                           "ou abîmée")
+                                .arg(picture));
+                }
+            }
+
+            for (const QString& path : Track::instance()->getPaths()) {
+                const QString recording = path.mid(m_dataDir.size());
+                const RecordingVerdict verdict(path);
+                if (verdict.kind() == RecordingVerdict::Kind::Missing)
+                    add(Kind::MissingRecording, family, species, recording,
+                        QStringLiteral("enregistrement « %1 » absent%2").arg(recording, slashHint(recording)));
+                else if (verdict.kind() == RecordingVerdict::Kind::Refused)
+                    add(Kind::RefusedRecording, family, species, recording,
+                        QStringLiteral("enregistrement « %1 » refusé : %2").arg(recording, verdict.reason()));
+            }
+        }
+    }
+}
+
+void CatalogueCheck::add(Kind kind, const QString& family, const QString& species, const QString& file,
+                         const QString& message)
+{
+    m_problems.append(Problem{kind, family, species, file, message});
+}

@@ -1,0 +1,368 @@
+#include "catalogueimport.h"
+
+#include "cataloguefile.h"
+#include "recordingverdict.h"
+#include "soxconverter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QTextCodec>
+
+namespace {
+
+const QString catalogueName = QStringLiteral("korimo_data.json");
+const QString soundsFolder = QStringLiteral("sons");
+const QString picturesFolder = QStringLiteral("images");
+
+// What sox reads with Debian's libsox-fmt-all; the rest of a species folder is
+// pictures, the two text files, or left out with a note.
+const QSet<QString> audioSuffixes = {QStringLiteral("wav"), QStringLiteral("wave"), QStringLiteral("flac"),
+                                     QStringLiteral("ogg"),
+                                     QStringLiteral("mp3"), QStringLiteral("aif"),  QStringLiteral("aiff"),
+                                     QStringLiteral("au")};
+const QSet<QString> pictureSuffixes = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
+
+bool isWav(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("wav") || suffix == QLatin1String("wave");
+}
+
+QString place(const QString& family, const QString& species)
+{
+    return family + QStringLiteral(" / ") + species;
+}
+
+} // namespace
+
+CatalogueImport::CatalogueImport(const QString& sourceDir, const QString& dataDir, bool replace)
+    : m_sourceDir(QDir::cleanPath(QDir::current().absoluteFilePath(sourceDir)))
+    , m_dataDir(QDir::cleanPath(QDir::current().absoluteFilePath(dataDir)))
+    , m_replace(replace)
+{
+}
+
+QString CatalogueImport::fileNameOf(const QString& name)
+{
+    const QString decomposed = name.normalized(QString::NormalizationForm_KD);
+    QString result;
+    bool gap = false;
+    for (const QChar c : decomposed) {
+        if (c.isMark())
+            continue;
+        if (c.unicode() < 128 && c.isLetterOrNumber()) {
+            if (gap && !result.isEmpty())
+                result += QLatin1Char('-');
+            result += c.toLower();
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    // Long enough to tell names apart, short enough for any file system.
+    result.truncate(64);
+    return result.isEmpty() ? QStringLiteral("x") : result;
+}
+
+bool CatalogueImport::run()
+{
+    QVector<SpeciesSource> sources;
+    if (!scan(&sources))
+        return false;
+    QJsonObject catalogue;
+    if (!readExisting(&catalogue))
+        return false;
+    const int before = m_importedSpecies;
+    if (!merge(sources, &catalogue)) {
+        removeWhatWasWritten();
+        return false;
+    }
+    if (m_importedSpecies == before) {
+        m_notes.append(QStringLiteral("Rien de nouveau : le catalogue n'a pas changé."));
+        return true;
+    }
+    if (!writeCatalogue(catalogue)) {
+        removeWhatWasWritten();
+        return false;
+    }
+    return true;
+}
+
+bool CatalogueImport::scan(QVector<SpeciesSource>* found)
+{
+    const QDir source(m_sourceDir);
+    if (!QFileInfo(m_sourceDir).isDir())
+        return fail(QStringLiteral("le dossier %1 n'existe pas").arg(m_sourceDir));
+    const QFileInfoList families =
+        source.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& family : families) {
+        if (!family.isDir()) {
+            m_notes.append(QStringLiteral("Laissé de côté : %1 (hors de tout dossier d'espèce)").arg(family.filePath()));
+            continue;
+        }
+        const QFileInfoList entries =
+            QDir(family.filePath()).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            if (entry.isDir())
+                scanSpecies(family.fileName(), entry.filePath(), found);
+            else
+                m_notes.append(QStringLiteral("Laissé de côté : %1 (hors de tout dossier d'espèce)").arg(entry.filePath()));
+        }
+    }
+    if (found->isEmpty())
+        return fail(QStringLiteral("aucune espèce avec des enregistrements dans %1 (attendu : "
+                                   "%1/<famille>/<espèce>/<enregistrements>)")
+                        .arg(m_sourceDir));
+    return true;
+}
+
+void CatalogueImport::scanSpecies(const QString& family, const QString& folder, QVector<SpeciesSource>* found)
+{
+    SpeciesSource species;
+    species.family = family;
+    species.species = QFileInfo(folder).fileName();
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& file : files) {
+        const QString name = file.fileName().toLower();
+        const QString suffix = file.suffix().toLower();
+        if (file.isDir()) {
+            m_notes.append(QStringLiteral("Laissé de côté : %1 (dossier dans un dossier d'espèce)").arg(file.filePath()));
+        } else if (name == QLatin1String("description.txt")) {
+            species.description = readText(file.filePath());
+        } else if (name == QLatin1String("credits.txt")) {
+            species.credits = readText(file.filePath());
+        } else if (audioSuffixes.contains(suffix)) {
+            species.recordings.append(file.filePath());
+        } else if (pictureSuffixes.contains(suffix)) {
+            if (species.picture.isEmpty())
+                species.picture = file.filePath();
+            else
+                m_notes.append(QStringLiteral("Laissé de côté : %1 (%2 a déjà l'image %3)")
+                                   .arg(file.filePath(), place(family, species.species),
+                                        QFileInfo(species.picture).fileName()));
+        } else {
+            m_notes.append(QStringLiteral("Laissé de côté : %1 (ni son, ni image PNG ou JPEG, ni description.txt, "
+                                          "ni credits.txt)")
+                               .arg(file.filePath()));
+        }
+    }
+    if (species.recordings.isEmpty()) {
+        m_notes.append(QStringLiteral("Laissé de côté : %1 (aucun enregistrement)").arg(place(family, species.species)));
+        return;
+    }
+    found->append(species);
+}
+
+QString CatalogueImport::readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        m_notes.append(QStringLiteral("Laissé de côté : %1 (illisible : %2)").arg(path, file.errorString()));
+        return QString();
+    }
+    const QByteArray bytes = file.readAll();
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0)
+        return text.trimmed();
+    // Older editors' default on Western systems.
+    m_notes.append(QStringLiteral("%1 n'est pas en UTF-8 : lu en Latin-1").arg(path));
+    return QString::fromLatin1(bytes).trimmed();
+}
+
+bool CatalogueImport::readExisting(QJsonObject* catalogue)
+{
+    const QString path = m_dataDir + QLatin1Char('/') + catalogueName;
+    const CatalogueFile file(path);
+    switch (file.status()) {
+    case CatalogueFile::Status::Read:
+        *catalogue = file.catalogue();
+        return true;
+    case CatalogueFile::Status::Missing:
+        if (QFileInfo(path).isSymLink())
+            break;
+        return true;
+    case CatalogueFile::Status::NotAFile:
+    case CatalogueFile::Status::Unreadable:
+    case CatalogueFile::Status::TooLarge:
+    case CatalogueFile::Status::InvalidJson:
+    case CatalogueFile::Status::NotAnObject:
+        break;
+    }
+    return fail(QStringLiteral("le catalogue %1 existe mais korimo ne le lit pas ; rien n'a été changé "
+                               "(korimo-catalogue check %2 dit pourquoi)")
+                    .arg(path, m_dataDir));
+}
+
+bool CatalogueImport::merge(const QVector<SpeciesSource>& sources, QJsonObject* catalogue)
+{
+    // Which family holds each species name, to warn of names korimo would mix up.
+    QHash<QString, QString> familyOf;
+    for (auto family = catalogue->constBegin(); family != catalogue->constEnd(); ++family) {
+        const QJsonObject species = family.value().toObject();
+        for (auto it = species.constBegin(); it != species.constEnd(); ++it)
+            familyOf.insert(it.key(), family.key());
+    }
+
+    for (const SpeciesSource& source : sources) {
+        const QJsonValue familyValue = catalogue->value(source.family);
+        if (!familyValue.isUndefined() && !familyValue.isObject())
+            return fail(QStringLiteral("la famille « %1 » du catalogue existant n'est pas un objet ; rien n'a été "
+                                       "changé")
+                            .arg(source.family));
+        QJsonObject family = familyValue.toObject();
+        const QString where = place(source.family, source.species);
+        if (family.contains(source.species) && !m_replace) {
+            m_notes.append(QStringLiteral("Gardée telle qu'elle était : %1 (déjà au catalogue ; --replace la "
+                                          "remplace)")
+                               .arg(where));
+            continue;
+        }
+        const auto other = familyOf.constFind(source.species);
+        if (other != familyOf.constEnd() && other.value() != source.family)
+            m_notes.append(QStringLiteral("Attention : %1 est aussi dans la famille « %2 » ; korimo montre la même "
+                                          "espèce dans les deux")
+                               .arg(where, other.value()));
+
+        QJsonObject entry;
+        if (!importSpecies(source, &entry))
+            return false;
+        if (family.contains(source.species))
+            m_notes.append(QStringLiteral("Remplacée : %1 (ses anciens fichiers restent dans %2)").arg(where, m_dataDir));
+        family.insert(source.species, entry);
+        catalogue->insert(source.family, family);
+        familyOf.insert(source.species, source.family);
+        ++m_importedSpecies;
+    }
+    return true;
+}
+
+bool CatalogueImport::importSpecies(const SpeciesSource& source, QJsonObject* entry)
+{
+    const QString familyName = fileNameOf(source.family);
+    const QString speciesName = fileNameOf(source.species);
+
+    QJsonArray sounds;
+    const QString soundFolder = soundsFolder + QLatin1Char('/') + familyName + QLatin1Char('/') + speciesName;
+    for (const QString& recording : source.recordings) {
+        QString path;
+        if (!importRecording(recording, soundFolder, &path))
+            return false;
+        sounds.append(path);
+    }
+    entry->insert(QStringLiteral("sons"), sounds);
+
+    if (!source.picture.isEmpty()) {
+        QImageReader reader(source.picture);
+        if (reader.read().isNull())
+            return fail(QStringLiteral("%1 n'est pas une image lisible (%2)").arg(source.picture, reader.errorString()));
+        const QString folder = picturesFolder + QLatin1Char('/') + familyName;
+        QString suffix = QFileInfo(source.picture).suffix().toLower();
+        if (suffix == QLatin1String("jpeg"))
+            suffix = QStringLiteral("jpg");
+        const QString path = freshPath(folder, speciesName, suffix);
+        if (!makeFolder(folder))
+            return false;
+        if (!QFile::copy(source.picture, m_dataDir + path))
+            return fail(QStringLiteral("impossible de copier %1 dans %2").arg(source.picture, m_dataDir + path));
+        m_writtenFiles.append(m_dataDir + path);
+        entry->insert(QStringLiteral("image"), path);
+    }
+    entry->insert(QStringLiteral("credits"), source.credits);
+    entry->insert(QStringLiteral("description"), source.description);
+    return true;
+}
+
+bool CatalogueImport::importRecording(const QString& source, const QString& folder, QString* path)
+{
+    *path = freshPath(folder, fileNameOf(QFileInfo(source).completeBaseName()), QStringLiteral("wav"));
+    if (!makeFolder(folder))
+        return false;
+    const QString target = m_dataDir + *path;
+    // korimo reads "RIFX" files too, but the media player may not play them.
+    if (isWav(source) && RecordingVerdict(source).isCommonForm()) {
+        if (!QFile::copy(source, target))
+            return fail(QStringLiteral("impossible de copier %1 dans %2").arg(source, target));
+        m_writtenFiles.append(target);
+    } else {
+        const SoxConverter sox;
+        m_writtenFiles.append(target);
+        QString error;
+        if (!sox.convert(source, target, &error))
+            return fail(error);
+        const RecordingVerdict converted(target);
+        if (!converted.isAccepted())
+            return fail(QStringLiteral("%1 converti par sox reste refusé : %2").arg(source, converted.reason()));
+        ++m_convertedRecordings;
+    }
+    ++m_importedRecordings;
+    return true;
+}
+
+bool CatalogueImport::makeFolder(const QString& relativeFolder)
+{
+    // Each missing folder from the data folder down is noted, so that a failed
+    // run can take away exactly what it made.
+    QStringList pending;
+    QString folder = relativeFolder.isEmpty() ? m_dataDir : m_dataDir + QLatin1Char('/') + relativeFolder;
+    while (!QFileInfo(folder).isDir()) {
+        pending.prepend(folder);
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    for (const QString& missing : pending) {
+        if (!QDir().mkdir(missing))
+            return fail(QStringLiteral("impossible de créer le dossier %1").arg(missing));
+        m_createdFolders.append(missing);
+    }
+    return true;
+}
+
+QString CatalogueImport::freshPath(const QString& folder, const QString& stem, const QString& suffix)
+{
+    const QString base = QLatin1Char('/') + folder + QLatin1Char('/') + stem;
+    QString path = base + QLatin1Char('.') + suffix;
+    for (int n = 2; m_reserved.contains(path) || QFileInfo::exists(m_dataDir + path); ++n)
+        path = base + QLatin1Char('-') + QString::number(n) + QLatin1Char('.') + suffix;
+    m_reserved.insert(path);
+    return path;
+}
+
+bool CatalogueImport::writeCatalogue(const QJsonObject& catalogue)
+{
+    if (!makeFolder(QString()))
+        return false;
+    const QString path = m_dataDir + QLatin1Char('/') + catalogueName;
+    QSaveFile file(path);
+    const QByteArray bytes = QJsonDocument(catalogue).toJson(QJsonDocument::Indented);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return fail(QStringLiteral("impossible d'écrire %1 : %2").arg(path, file.errorString()));
+    return true;
+}
+
+void CatalogueImport::removeWhatWasWritten()
+{
+    for (const QString& file : qAsConst(m_writtenFiles))
+        QFile::remove(file);
+    m_writtenFiles.clear();
+    for (auto folder = m_createdFolders.crbegin(); folder != m_createdFolders.crend(); ++folder)
+        QDir().rmdir(*folder);
+    m_createdFolders.clear();
+    m_importedSpecies = 0;
+    m_importedRecordings = 0;
+    m_convertedRecordings = 0;
+}
+
+bool CatalogueImport::fail(const QString& error)
+{
+    m_error = error;
+    return false;
+}

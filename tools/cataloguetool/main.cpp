@@ -1,0 +1,17 @@
+// korimo-catalogue import [--replace] SOURCE DATA | check [--json] DATA
+//
+// Makes catalogues of one's own recordings for korimo, and checks any
+// catalogue the way korimo reads it.
+
+#include "cataloguecommand.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return CatalogueCommand(app.arguments()).run(out, err);
+}

@@ -1,0 +1,110 @@
+#include "recordingverdict.h"
+
+#include "wavfile.h"
+
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace {
+
+// What the program's reader looks at.
+constexpr int headerSize = 36;
+constexpr int chunkHeaderSize = 8;
+constexpr quint16 floatFormatCode = 3;
+constexpr quint16 extensibleFormatCode = 0xfffe;
+// Wider samples give the program no values.
+constexpr int maxSampleBits = 32;
+
+QString formatCodeText(quint16 code)
+{
+    if (code == floatFormatCode)
+        return QStringLiteral("échantillons en virgule flottante");
+    if (code == extensibleFormatCode)
+        return QStringLiteral("en-tête WAVE_FORMAT_EXTENSIBLE");
+    return QStringLiteral("son compressé (code de format %1)").arg(code);
+}
+
+} // namespace
+
+RecordingVerdict::RecordingVerdict(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        m_kind = Kind::Missing;
+        m_reason = QStringLiteral("fichier absent");
+        return;
+    }
+    if (info.isDir()) {
+        refuse(QStringLiteral("c'est un dossier, pas un fichier"));
+        return;
+    }
+
+    WavFile file(nullptr);
+    if (!file.load(path)) {
+        if (!file.isOpen())
+            refuse(info.isFile() ? QStringLiteral("illisible (droits d'accès ?)")
+                                 : QStringLiteral("ce n'est pas un fichier ordinaire"));
+        else
+            judgeRefusedHeader(path);
+        return;
+    }
+
+    const QAudioFormat format = file.audioFormat();
+    m_bigEndian = format.byteOrder() == QAudioFormat::BigEndian;
+    if (format.channelCount() < 1) {
+        refuse(QStringLiteral("l'en-tête annonce 0 canal"));
+    } else if (format.sampleRate() < 1) {
+        refuse(QStringLiteral("l'en-tête annonce une fréquence d'échantillonnage nulle"));
+    } else if (format.sampleSize() < 1 || format.sampleSize() > maxSampleBits) {
+        refuse(QStringLiteral("%1 bits par échantillon : korimo lit de 1 à %2 bits")
+                   .arg(format.sampleSize())
+                   .arg(maxSampleBits));
+    } else if (file.seek(file.dataOffset() - chunkHeaderSize)) {
+        // The reader found a "data" chunk when one ends right at its offset.
+        const QByteArray chunkId = file.read(4);
+        if (chunkId != "data")
+            refuse(QStringLiteral("aucun bloc « data » : korimo lirait ce qui suit le bloc « %1 » comme des "
+                                  "échantillons")
+                       .arg(QString::fromLatin1(chunkId)));
+    }
+}
+
+void RecordingVerdict::judgeRefusedHeader(const QString& path)
+{
+    // The reader said no; its own steps, replayed on the same bytes, say why.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(QStringLiteral("illisible (%1)").arg(file.errorString()));
+        return;
+    }
+    const QByteArray header = file.read(headerSize);
+    if (header.size() < headerSize) {
+        refuse(QStringLiteral("trop court pour un fichier WAV (%1 octets)").arg(file.size()));
+        return;
+    }
+    const bool bigEndian = header.startsWith("RIFX");
+    if (!bigEndian && !header.startsWith("RIFF")) {
+        refuse(QStringLiteral("pas un fichier WAV (il ne commence pas par RIFF)"));
+        return;
+    }
+    if (header.mid(12, 4) != "fmt ") {
+        refuse(QStringLiteral("le bloc « fmt » n'est pas en tête du fichier"));
+        return;
+    }
+    const char* code = header.constData() + 20;
+    const quint16 formatCode = bigEndian ? qFromBigEndian<quint16>(code) : qFromLittleEndian<quint16>(code);
+    if (formatCode > 1) {
+        refuse(QStringLiteral("%1 : korimo ne lit que le PCM en entiers").arg(formatCodeText(formatCode)));
+        return;
+    }
+    refuse(QStringLiteral("en-tête coupé par la fin du fichier"));
+}
+
+void RecordingVerdict::refuse(const QString& reason)
+{
+    m_kind = Kind::Refused;
+    m_reason = reason;
+}
