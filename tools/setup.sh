@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what korimo needs to build, run and be tested on Debian 12.
 # Packages are installed only when missing, through sudo when not run as root.
+#   bash tools/setup.sh            what the build, the program and the suite need
+#   bash tools/setup.sh packaging  that, and what building the Debian package needs
 set -euo pipefail
 
 packages=(
@@ -21,7 +23,12 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool libx11-dev
   # fuzzing
   clang libclang-rt-14-dev
+  # the installed desktop files' validators and the man page check
+  desktop-file-utils appstream man-db
 )
+if [ "${1:-}" = packaging ]; then
+  packages+=(build-essential debhelper devscripts dpkg-dev fakeroot lintian)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,9 +1,12 @@
 // korimo-iconrender <icons/korimo dir>
+// korimo-iconrender --application <hicolor dir>
 //
 // Draws the icons of the "korimo" theme: black glyphs on transparent ground,
-// 32x32 in 32x32/ and, for the transport icons, 64x64 in 32x32@2/. Every glyph
-// is drawn as vectors on a 32-unit grid and scaled, so the double-size icons
-// are as sharp as the small ones rather than enlarged copies.
+// 32x32 in 32x32/ and, for the transport icons, 64x64 in 32x32@2/. With
+// --application, draws the program's own icon for the desktop into
+// <N>x<N>/apps/korimo.png at the sizes desktops look for. Every glyph is drawn
+// as vectors on a 32-unit grid and scaled, so the larger icons are as sharp as
+// the small ones rather than enlarged copies.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -127,6 +130,28 @@ void drawMagnifier(QPainter &p, bool plus)
         bar(p, QRectF(12, 8.5, 2, 9));
 }
 
+// The program's icon: a waveform in the colour the program draws it with, on
+// the dark slate of its checked buttons.
+void drawApplication(QPainter &p)
+{
+    p.setPen(Qt::NoPen);
+    QLinearGradient ground(0, 2, 0, 30);
+    ground.setColorAt(0, QColor(0x5a, 0x63, 0x70));
+    ground.setColorAt(1, QColor(0x2e, 0x35, 0x3f));
+    p.setBrush(ground);
+    p.drawRoundedRect(QRectF(2, 2, 28, 28), 6, 6);
+
+    // Half-heights of the bars, a call that swells and fades.
+    const qreal heights[] = {1.5, 3, 6, 10, 7, 11.5, 8, 5, 9, 4, 2, 1};
+    const int count = int(sizeof heights / sizeof heights[0]);
+    const qreal step = 22.0 / count;
+    p.setBrush(QColor(0x66, 0xde, 0xff));
+    for (int i = 0; i < count; ++i) {
+        const qreal x = 5 + i * step;
+        p.drawRoundedRect(QRectF(x + 0.2, 16 - heights[i], step - 0.4, 2 * heights[i]), 0.6, 0.6);
+    }
+}
+
 struct Icon
 {
     const char *name;
@@ -157,8 +182,21 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
 
     const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--application")) {
+        const QDir hicolor(arguments.at(2));
+        const Icon application{"korimo", drawApplication, false};
+        for (const int pixels : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+            const QString folder = QStringLiteral("%1x%1/apps").arg(pixels);
+            if (!hicolor.mkpath(folder) || !render(application, pixels, hicolor.filePath(folder + "/korimo.png"))) {
+                err << "korimo-iconrender: cannot write " << hicolor.filePath(folder + "/korimo.png") << '\n';
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (arguments.size() != 2) {
-        err << "usage: korimo-iconrender <icons/korimo dir>\n";
+        err << "usage: korimo-iconrender <icons/korimo dir>\n"
+               "       korimo-iconrender --application <hicolor dir>\n";
         return 2;
     }
     const QDir theme(arguments.at(1));
