@@ -1,6 +1,9 @@
-// Spectrogram of a one-minute 44.1 kHz mono recording: the worker's computeFFT
-// beside a plain loop that does the same framing, transform and levels with
-// one FFTW plan and standard containers, as the yardstick for its overhead.
+// Spectrogram of a 44.1 kHz mono recording: the worker's computeFFT on one
+// minute beside a bare loop that does the same framing, transform and levels
+// with FFTW and standard containers, as the yardstick for its overhead. The
+// bare loop runs on one core and on all of them (one plan per thread, frames
+// split into contiguous runs), for one minute and for ten: the whole-program
+// loads of bench_app.cpp are measured against those.
 #include "spectrogram.h"
 #include "track.h"
 
@@ -13,19 +16,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int sampleRate = 44100;
-constexpr int seconds = 60;
 constexpr int transformSize = 2048;
 constexpr int binsKept = 1024;
 
 // A gliding tone over noise, stored in the shared track as the player controls
 // store a recording.
-void loadOneMinute()
+void loadMinutes(int minutes)
 {
     QAudioFormat format;
     format.setSampleRate(sampleRate);
@@ -37,7 +42,7 @@ void loadOneMinute()
 
     std::mt19937 generator(1234u);
     std::uniform_real_distribution<double> noise(-2000.0, 2000.0);
-    const int count = sampleRate * seconds;
+    const int count = sampleRate * 60 * minutes;
     QByteArray bytes(2 * count, '\0');
     double phase = 0.0;
     for (int i = 0; i < count; ++i) {
@@ -59,36 +64,80 @@ double peakRssMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
-// The yardstick: the same computation with one FFTW plan and no Qt container.
-class ReferenceSpectrogram
+// One frame's transform: an input and an output buffer of FFTW's alignment
+// and the plan between them. Plans are made on the calling thread, before any
+// transform runs, since FFTW's planner is not thread-safe.
+class ReferenceTransform
 {
 public:
-    ReferenceSpectrogram()
+    ReferenceTransform()
         : input(fftw_alloc_real(transformSize))
         , output(fftw_alloc_complex(transformSize / 2 + 1))
         , plan(fftw_plan_dft_r2c_1d(transformSize, input, output, FFTW_ESTIMATE))
-        , window(transformSize)
     {
-        for (int i = 0; i < transformSize; ++i)
-            window[size_t(i)] = 0.54 - 0.46 * std::cos(2.0 * M_PI * i / (transformSize - 1));
     }
-    ~ReferenceSpectrogram()
+    ~ReferenceTransform()
     {
         fftw_destroy_plan(plan);
         fftw_free(input);
         fftw_free(output);
     }
-    ReferenceSpectrogram(const ReferenceSpectrogram&) = delete;
-    ReferenceSpectrogram& operator=(const ReferenceSpectrogram&) = delete;
+    ReferenceTransform(const ReferenceTransform&) = delete;
+    ReferenceTransform& operator=(const ReferenceTransform&) = delete;
 
-    std::vector<double> compute(const std::vector<double>& samples, int rate)
+    double* input;
+    fftw_complex* output;
+    fftw_plan plan;
+};
+
+// The yardstick: the same computation with plain FFTW plans and no Qt
+// container, over `threads` threads.
+class ReferenceSpectrogram
+{
+public:
+    explicit ReferenceSpectrogram(int threads)
+        : window(transformSize)
+    {
+        for (int i = 0; i < transformSize; ++i)
+            window[size_t(i)] = 0.54 - 0.46 * std::cos(2.0 * M_PI * i / (transformSize - 1));
+        for (int t = 0; t < std::max(1, threads); ++t)
+            transforms.push_back(std::make_unique<ReferenceTransform>());
+    }
+
+    int threadCount() const { return int(transforms.size()); }
+
+    // Levels of every frame, frame after frame; `frames` gets their number.
+    std::unique_ptr<double[]> compute(const std::vector<double>& samples, int rate, int* frames)
     {
         const int step = int(rate * 0.01);
+        *frames = int(samples.size()) / step;
+        // Not zero-filled: every value is written once, by the thread that owns its frame.
+        std::unique_ptr<double[]> levels(new double[size_t(*frames) * binsKept]);
+        const int count = threadCount();
+        if (count == 1) {
+            computeFrames(*transforms.front(), samples, step, 0, *frames, levels.get());
+            return levels;
+        }
+        std::vector<std::thread> workers;
+        for (int t = 0; t < count; ++t) {
+            const int first = int(qint64(*frames) * t / count);
+            const int last = int(qint64(*frames) * (t + 1) / count);
+            workers.emplace_back([this, t, &samples, step, first, last, &levels] {
+                computeFrames(*transforms[size_t(t)], samples, step, first, last, levels.get());
+            });
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+        return levels;
+    }
+
+private:
+    void computeFrames(ReferenceTransform& transform, const std::vector<double>& samples, int step, int firstFrame,
+                       int lastFrame, double* levels) const
+    {
         const int overlap = int(step * 0.5);
-        const int frames = int(samples.size()) / step;
-        std::vector<double> levels;
-        levels.reserve(size_t(frames) * binsKept);
-        for (int f = 0; f < frames; ++f) {
+        double* input = transform.input;
+        for (int f = firstFrame; f < lastFrame; ++f) {
             const double* first = samples.data() + (f == 0 ? 0 : f * step - overlap);
             const int length = f == 0 ? step : step + overlap;
             double mean = 0.0;
@@ -102,25 +151,22 @@ public:
             for (int j = 0; j < used; ++j)
                 input[j] = (first[j] - mean) * window[size_t(j)];
             std::fill(input + used, input + transformSize, 0.0);
-            fftw_execute(plan);
+            fftw_execute(transform.plan);
+            double* out = levels + size_t(f) * binsKept;
             for (int k = 0; k < binsKept; ++k) {
-                const double re = output[k][0];
-                const double im = output[k][1];
-                levels.push_back(20.0 * std::log(1e6 * (im * im + re * re)));
+                const double re = transform.output[k][0];
+                const double im = transform.output[k][1];
+                out[k] = 20.0 * std::log(1e6 * (im * im + re * re));
             }
         }
-        return levels;
     }
 
-private:
-    double* input;
-    fftw_complex* output;
-    fftw_plan plan;
     std::vector<double> window;
+    std::vector<std::unique_ptr<ReferenceTransform>> transforms;
 };
 
 // Null when the worker gives the same levels as the reference, else what differs.
-const char* differenceFromWorker(const std::vector<double>& reference)
+const char* differenceFromWorker(const double* reference, int frames)
 {
     Spectrogram spectrogram;
     QVector<double> levels;
@@ -128,10 +174,10 @@ const char* differenceFromWorker(const std::vector<double>& reference)
         levels = result;
     });
     spectrogram.computeFFT();
-    if (reference.size() != size_t(levels.size()))
+    if (qint64(frames) * binsKept != levels.size())
         return "the reference loop gives a result of another size";
-    for (size_t i = 0; i < reference.size(); ++i) {
-        if (!(std::abs(reference[i] - levels[int(i)]) <= 1e-9 * std::max(1.0, std::abs(reference[i]))))
+    for (int i = 0; i < levels.size(); ++i) {
+        if (!(std::abs(reference[i] - levels[i]) <= 1e-9 * std::max(1.0, std::abs(reference[i]))))
             return "the reference loop gives other levels";
     }
     return nullptr;
@@ -139,7 +185,7 @@ const char* differenceFromWorker(const std::vector<double>& reference)
 
 void BM_SpectrogramComputeFFT(benchmark::State& state)
 {
-    loadOneMinute();
+    loadMinutes(1);
     Spectrogram spectrogram;
     QVector<double> result;
     QObject::connect(&spectrogram, &Spectrogram::dataReady, [&result](const QVector<double>& levels) {
@@ -153,29 +199,43 @@ void BM_SpectrogramComputeFFT(benchmark::State& state)
     state.counters["peak_rss_MiB"] = peakRssMiB();
 }
 
+// Arguments: the length in minutes; the number of threads, 0 for one per core.
 void BM_SpectrogramReferenceLoop(benchmark::State& state)
 {
-    loadOneMinute();
+    const int minutes = int(state.range(0));
+    const int threads = state.range(1) > 0 ? int(state.range(1)) : int(std::max(1u, std::thread::hardware_concurrency()));
+    loadMinutes(minutes);
     const QVector<double> trackSamples = Track::instance()->getData();
     const std::vector<double> samples(trackSamples.begin(), trackSamples.end());
-    ReferenceSpectrogram reference;
+    ReferenceSpectrogram reference(threads);
 
     // Both sides must do the same work: their results agree.
-    if (const char* mismatch = differenceFromWorker(reference.compute(samples, sampleRate))) {
+    int frames = 0;
+    const std::unique_ptr<double[]> first = reference.compute(samples, sampleRate, &frames);
+    if (const char* mismatch = differenceFromWorker(first.get(), frames)) {
         state.SkipWithError(mismatch);
         return;
     }
 
-    std::vector<double> levels;
     for (auto _ : state) {
-        levels = reference.compute(samples, sampleRate);
-        benchmark::DoNotOptimize(levels.data());
+        std::unique_ptr<double[]> levels = reference.compute(samples, sampleRate, &frames);
+        benchmark::DoNotOptimize(levels.get());
     }
-    state.counters["frames"] = double(levels.size() / binsKept);
+    state.counters["frames"] = double(frames);
+    state.counters["threads"] = double(threads);
     state.counters["peak_rss_MiB"] = peakRssMiB();
+    state.SetLabel(std::to_string(minutes) + " min, " + std::to_string(threads)
+                   + (threads == 1 ? " thread" : " threads"));
 }
 
 } // namespace
 
 BENCHMARK(BM_SpectrogramComputeFFT)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpectrogramReferenceLoop)->Unit(benchmark::kMillisecond);
+// The one-minute runs first: their peak memory counters are the analysis's own.
+BENCHMARK(BM_SpectrogramReferenceLoop)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

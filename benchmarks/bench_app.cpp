@@ -3,14 +3,16 @@
 //
 // - BM_AppLoad: the real main window at 1800 x 900, from the playlist's
 //   current-item change to both plots drawn (waveform graph, colour map filled,
-//   colour range fitted), with the time spent in each part of the road as
-//   counters.
+//   colour range fitted), with the time spent in each part of the road and the
+//   GUI thread's longest block during the load (a 1 ms probe timer) as counters.
 // - BM_LoadStage_*: each stage of that road on its own objects, so that a
 //   change to one stage shows in one figure.
 // - BM_AppPeakMemory: a fresh process of this program that loads the ten-minute
-//   recording into the main window and reports its peak resident memory.
-// - BM_PlaybackLongestBlock: the GUI thread's longest block while the
-//   ten-minute recording plays for 10 s, through a PulseAudio server.
+//   recording into the main window (once, or a second ten-minute one after it)
+//   and reports its peak resident memory.
+// - BM_PlaybackLongestBlock: the GUI thread's longest block and the process's
+//   CPU time (all its threads) while the ten-minute recording plays for 10 s,
+//   through a PulseAudio server.
 //
 // These benchmarks replace the current-track record when they tear down a main
 // window; they are registered before those of bench_plots.cpp, which load the
@@ -42,8 +44,10 @@
 #include <QMediaPlaylist>
 #include <QPointer>
 #include <QProcess>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -241,6 +245,61 @@ struct LoadTimes
     double mapFilled = 0;    // the replot that ends plot()
     int waveformReplots = 0;
     int spectrogramReplots = 0;
+    double longestBlock = 0; // the longest the GUI thread went without serving events
+};
+
+// Measures the GUI thread's longest block: a 1 ms timer that notes the gaps
+// between its firings while it runs, the first counted from start() and the
+// last up to stop().
+class BlockProbe
+{
+public:
+    BlockProbe()
+    {
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] { note(); });
+    }
+
+    void start()
+    {
+        longest = 0;
+        over16 = 0;
+        firings = 0;
+        clock.start();
+        last = 0;
+        tick.start();
+    }
+
+    void stop()
+    {
+        tick.stop();
+        note();
+        --firings;
+    }
+
+    double longestMs() const { return longest / 1e6; }
+    qint64 gapsOver16ms() const { return over16; }
+    qint64 firingCount() const { return firings; }
+
+private:
+    void note()
+    {
+        const qint64 at = clock.nsecsElapsed();
+        const qint64 gap = at - last;
+        last = at;
+        ++firings;
+        longest = std::max(longest, gap);
+        if (gap > 16000000)
+            ++over16;
+    }
+
+    QTimer tick;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    qint64 over16 = 0;
+    qint64 firings = 0;
 };
 
 // Follows one load along the road of the new track: the player controls'
@@ -252,8 +311,11 @@ public:
     explicit LoadProbe(Window& window)
         : window(window)
     {
+        // A new playlist announces its index before any recording is read: the
+        // last announcement before the waveform is drawn is the one that follows
+        // the read.
         connect(window.controls, &PlayerControls::newIndexFile, this, [this] {
-            if (running && times.recordRead == 0)
+            if (running && times.waveformReplots == 0)
                 times.recordRead = now();
         });
         connect(window.audioPlot, &QCustomPlot::afterReplot, this, [this] {
@@ -284,15 +346,14 @@ public:
     // Makes item `index` current and waits until both plots are drawn.
     LoadTimes run(int index)
     {
-        times = LoadTimes();
-        delivered = false;
-        running = true;
-        clock.start();
-        window.playlist->setCurrentIndex(index);
-        while (!times.finished && clock.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        running = false;
-        return times;
+        return measure([this, index] { window.playlist->setCurrentIndex(index); });
+    }
+
+    // Chooses a species, whose first recording the window then makes current
+    // by itself, and waits until both plots are drawn.
+    LoadTimes choose(const char* species)
+    {
+        return measure([this, species] { window.catalogue->sendPaths(species); });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -306,21 +367,37 @@ public:
     }
 
 private:
+    template<class Step>
+    LoadTimes measure(Step step)
+    {
+        times = LoadTimes();
+        delivered = false;
+        running = true;
+        blocks.start();
+        clock.start();
+        step();
+        while (!times.finished && clock.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        blocks.stop();
+        times.longestBlock = blocks.longestMs();
+        running = false;
+        return times;
+    }
+
     double now() const { return clock.nsecsElapsed() / 1e6; }
 
     Window& window;
     QElapsedTimer clock;
+    BlockProbe blocks;
     LoadTimes times;
     bool running = false;
     bool delivered = false;
 };
 
-// Chooses the species of the given length and loads its first recording.
-bool loadSpecies(Window& window, LoadProbe& probe, int minutes)
+// Chooses the species of the given length, which loads its first recording.
+bool loadSpecies(LoadProbe& probe, int minutes)
 {
-    window.catalogue->sendPaths(speciesOfMinutes(minutes));
-    settle(50);
-    return probe.run(0).finished;
+    return probe.choose(speciesOfMinutes(minutes)).finished;
 }
 
 // Arguments: the length in minutes; whether the recording before was of the
@@ -337,11 +414,12 @@ void BM_AppLoad(benchmark::State& state)
     const int target = afterOther ? (minutes == 1 ? 0 : 1) : 0;
     bool loaded = false;
     if (afterOther) {
-        window.catalogue->sendPaths(bothLengths);
-        settle(50);
-        loaded = probe.run(target).finished;
+        // The choice loads the one-minute recording, its first.
+        loaded = probe.choose(bothLengths).finished;
+        if (loaded && target != 0)
+            loaded = probe.run(target).finished;
     } else {
-        loaded = loadSpecies(window, probe, minutes);
+        loaded = loadSpecies(probe, minutes);
     }
     if (!loaded) {
         state.SkipWithError("the first load did not finish");
@@ -356,6 +434,7 @@ void BM_AppLoad(benchmark::State& state)
     settle(200);
 
     LoadTimes sum;
+    double worstBlock = 0;
     int loads = 0;
     int index = target;
     for (auto _ : state) {
@@ -379,6 +458,8 @@ void BM_AppLoad(benchmark::State& state)
         sum.resultArrived += times.resultArrived - times.mapSized;
         sum.mapFilled += times.mapFilled - times.resultArrived;
         sum.waveformReplots += times.waveformReplots;
+        sum.longestBlock += times.longestBlock;
+        worstBlock = std::max(worstBlock, times.longestBlock);
         loads += 1;
         state.PauseTiming();
         // Let the media player settle on the new item, outside the measure.
@@ -391,6 +472,8 @@ void BM_AppLoad(benchmark::State& state)
     state.counters["worker_wait_ms"] = sum.resultArrived / loads;
     state.counters["fill_replot_ms"] = sum.mapFilled / loads;
     state.counters["waveform_replots"] = double(sum.waveformReplots) / loads;
+    state.counters["gui_block_ms"] = sum.longestBlock / loads;
+    state.counters["worst_gui_block_ms"] = worstBlock;
     state.counters["menu"] = window.menuLoaded() ? 1 : 0;
     QString label = QStringLiteral("%1 min, %2").arg(minutes).arg(afterOther ? "after the other length" : "same file again");
     if (!window.menuLoaded())
@@ -608,8 +691,10 @@ qint64 statusKiB(const char* field)
     return -1;
 }
 
+// Argument: how many ten-minute recordings are loaded one after the other (1 or 2).
 void BM_AppPeakMemory(benchmark::State& state)
 {
+    const int loads = int(state.range(0));
     prepareApplication();
     const QString soundProblem = SoundServer::instance().ensure();
     const QString dataDir = recordings().dataDir;
@@ -617,7 +702,9 @@ void BM_AppPeakMemory(benchmark::State& state)
     for (auto _ : state) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--korimo_peak_memory_probe=%1").arg(dataDir)});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--korimo_peak_memory_probe=%1").arg(dataDir),
+                     QStringLiteral("--korimo_peak_memory_loads=%1").arg(loads)});
         if (!child.waitForFinished(300000) || child.exitCode() != 0) {
             state.SkipWithError("the memory probe process failed");
             return;
@@ -631,11 +718,24 @@ void BM_AppPeakMemory(benchmark::State& state)
     }
     for (auto it = figures.constBegin(); it != figures.constEnd(); ++it)
         state.counters[it.key().toStdString()] = it.value();
-    state.SetLabel(figures.value("menu") != 0 ? "10 min" : "10 min, without the menu document");
+    QString label = loads == 1 ? QStringLiteral("10 min") : QStringLiteral("10 min after a 10 min");
+    if (figures.value("menu") == 0)
+        label += QStringLiteral(", without the menu document");
+    state.SetLabel(label.toStdString());
 }
-BENCHMARK(BM_AppPeakMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppPeakMemory)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- The GUI thread while playing ---------------------------------------------
+
+// User and system time of every thread of this process so far, in seconds:
+// the menu's rendering may run on threads of its own.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 void BM_PlaybackLongestBlock(benchmark::State& state)
 {
@@ -649,7 +749,7 @@ void BM_PlaybackLongestBlock(benchmark::State& state)
     constexpr int playMilliseconds = 10000;
     Window window(recordings().dataDir);
     LoadProbe probe(window);
-    if (!loadSpecies(window, probe, minutes)) {
+    if (!loadSpecies(probe, minutes)) {
         state.SkipWithError("the ten-minute recording did not load");
         return;
     }
@@ -670,45 +770,50 @@ void BM_PlaybackLongestBlock(benchmark::State& state)
         }
 
         positions = 0;
-        qint64 longest = 0;
-        qint64 over16 = 0;
-        qint64 firings = 0;
+        int menuFrames = 0;
+        QMetaObject::Connection rendering = QObject::connect(
+            window.view->quickWindow(), &QQuickWindow::afterRendering, [&menuFrames] { ++menuFrames; });
+        BlockProbe blocks;
         QElapsedTimer clock;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        qint64 last = 0;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 at = clock.nsecsElapsed();
-            const qint64 gap = at - last;
-            last = at;
-            ++firings;
-            longest = std::max(longest, gap);
-            if (gap > 16000000)
-                ++over16;
-        });
+        const double cpuBefore = processCpuSeconds();
         clock.start();
-        tick.start();
+        blocks.start();
         while (clock.elapsed() < playMilliseconds)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        tick.stop();
+        blocks.stop();
+        const double cpu = processCpuSeconds() - cpuBefore;
+        const double wall = clock.nsecsElapsed() / 1e9;
         QObject::disconnect(counting);
+        QObject::disconnect(rendering);
         window.controls->reloadBuffer(false);
         settle(200);
 
-        state.SetIterationTime(longest / 1e9);
-        state.counters["longest_block_ms"] = longest / 1e6;
-        state.counters["gaps_over_16ms"] = double(over16);
-        state.counters["probe_firings"] = double(firings);
+        state.SetIterationTime(blocks.longestMs() / 1e3);
+        state.counters["menu_frames"] = double(menuFrames);
+        state.counters["longest_block_ms"] = blocks.longestMs();
+        state.counters["gaps_over_16ms"] = double(blocks.gapsOver16ms());
+        state.counters["probe_firings"] = double(blocks.firingCount());
         state.counters["position_reports"] = double(positions);
+        state.counters["cpu_cores"] = cpu / wall;
     }
-    state.SetLabel(window.menuLoaded() ? "10 min, 10 s played" : "10 min, 10 s played, without the menu document");
+    // Where it ran: the CPU figure depends on the platform and on how the menu's
+    // scene is rendered.
+    const bool xDisplay = QGuiApplication::platformName() == QLatin1String("xcb");
+    const bool defaultRendering = qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND");
+    state.counters["x_display_default_rendering"] = xDisplay && defaultRendering ? 1 : 0;
+    QString label = QStringLiteral("10 min, 10 s played, %1, %2")
+                        .arg(QGuiApplication::platformName(),
+                             defaultRendering ? QStringLiteral("default rendering")
+                                              : QStringLiteral("Quick backend ") + qgetenv("QT_QUICK_BACKEND"));
+    if (!window.menuLoaded())
+        label += QStringLiteral(", without the menu document");
+    state.SetLabel(label.toStdString());
 }
 BENCHMARK(BM_PlaybackLongestBlock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int runPeakMemoryProbe(const QString& dataDir)
+int runPeakMemoryProbe(const QString& dataDir, int loads)
 {
     prepareApplication();
     const qint64 before = statusKiB("VmHWM");
@@ -723,14 +828,18 @@ int runPeakMemoryProbe(const QString& dataDir)
         menu = window.menuLoaded();
         baseline = statusKiB("VmRSS");
         LoadProbe probe(window);
-        window.catalogue->sendPaths(speciesOfMinutes(10));
-        settle(50);
         clock.start();
-        const LoadTimes times = probe.run(0);
-        if (!times.finished)
-            return 1;
-        loadMs = times.mapFilled;
-        settle(500);
+        // The choice loads the species' first recording; its playlist holds
+        // the ten-minute recording twice, so that the second load replaces one
+        // ten-minute recording with another.
+        for (int load = 0; load < loads; ++load) {
+            const LoadTimes times = load == 0 ? probe.choose(speciesOfMinutes(10)) : probe.run(load % 2);
+            if (!times.finished)
+                return 1;
+            loadMs = times.mapFilled;
+            settle(500);
+            std::printf("rss_after_load_%d_MiB %.1f\n", load + 1, statusKiB("VmRSS") / 1024.0);
+        }
         afterLoadRss = statusKiB("VmRSS");
         points = window.audioPlot->graph(0)->dataCount();
         keySize = window.colorMap->data()->keySize();

@@ -4,15 +4,17 @@
 // goals, computed from this same run (medians over repetitions), then the
 // stages of a load side by side for the two lengths.
 //
-// With --korimo_peak_memory_probe=DIR the program instead loads the ten-minute
-// recording of the catalogue in DIR into the main window and prints its peak
-// memory (BM_AppPeakMemory starts it so).
+// With --korimo_peak_memory_probe=DIR [--korimo_peak_memory_loads=N] the
+// program instead loads the ten-minute recording of the catalogue in DIR into
+// the main window (N times in a row, one after the other; default once) and
+// prints its peak memory (BM_AppPeakMemory starts it so).
 #include <QApplication>
 #include <QString>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <iomanip>
@@ -23,11 +25,12 @@
 
 #include <unistd.h>
 
-int runPeakMemoryProbe(const QString& dataDir);
+int runPeakMemoryProbe(const QString& dataDir, int loads);
 
 namespace {
 
 const char* const probeOption = "--korimo_peak_memory_probe=";
+const char* const probeLoadsOption = "--korimo_peak_memory_loads=";
 
 double toMilliseconds(double value, benchmark::TimeUnit unit)
 {
@@ -112,18 +115,38 @@ void printSummary(std::ostream& out, const Results& results)
 {
     const double load1 = results.time("BM_AppLoad/1/1");
     const double load10 = results.time("BM_AppLoad/10/1");
+    const double load1Same = results.time("BM_AppLoad/1/0");
+    const double load10Same = results.time("BM_AppLoad/10/0");
+    const double bare1 = results.time("BM_SpectrogramReferenceLoop/1/1");
+    const double bare1All = results.time("BM_SpectrogramReferenceLoop/1/0");
+    const double bare10 = results.time("BM_SpectrogramReferenceLoop/10/1");
+    const double bare10All = results.time("BM_SpectrogramReferenceLoop/10/0");
     const double growth = load10 / load1;
-    const double peak = results.counter("BM_AppPeakMemory", "peak_MiB");
-    const double block = results.counter("BM_PlaybackLongestBlock", "longest_block_ms");
+    const double peak = results.counter("BM_AppPeakMemory/1", "peak_MiB");
+    const double peakAfter = results.counter("BM_AppPeakMemory/2", "peak_MiB");
+    const double block10 = results.counter("BM_AppLoad/10/1", "gui_block_ms");
+    const double block10Same = results.counter("BM_AppLoad/10/0", "gui_block_ms");
+    const double block1 = results.counter("BM_AppLoad/1/1", "gui_block_ms");
+    const double playingBlock = results.counter("BM_PlaybackLongestBlock", "longest_block_ms");
+    const double playingCpu = results.counter("BM_PlaybackLongestBlock", "cpu_cores");
+    const bool playingOnX = results.counter("BM_PlaybackLongestBlock", "x_display_default_rendering") == 1;
     const double updateGraph = results.time("BM_WaveformUpdateGraph");
     const double bareSetData = results.time("BM_WaveformBareSetData/0");
     const double bareSetDataReplot = results.time("BM_WaveformBareSetData/1");
     const double computeFft = results.time("BM_SpectrogramComputeFFT");
-    const double reference = results.time("BM_SpectrogramReferenceLoop");
+    const double allCores = results.counter("BM_SpectrogramReferenceLoop/10/0", "threads");
 
     out << "\nSummary (medians of this run)\n";
     out << "Ratios\n";
+    line(out, "load 1 min / bare FFTW loop on all cores", load1 / bare1All, 2, "");
+    line(out, "load 10 min / bare FFTW loop on all cores", load10 / bare10All, 2, "");
     line(out, "load 10 min / load 1 min, after the other length", growth, 2, "", "<= 12", growth <= 12);
+    line(out, "load 10 min / load 1 min, same file again", load10Same / load1Same, 2, "");
+    line(out, "GUI block loading 10 min / 1 min", block10 / block1, 2, "");
+    line(out, "peak memory, 10 min after a 10 min / 10 min", peakAfter / peak, 2, "", "<= 1", peakAfter <= peak);
+    line(out, "bare FFTW loop 10 min, 1 core / all cores (" + number(allCores, 0) + ")", bare10 / bare10All, 2, "");
+    line(out, "computeFFT 1 min / bare FFTW loop, 1 core", computeFft / bare1, 2, "");
+    line(out, "computeFFT 1 min / bare FFTW loop, all cores", computeFft / bare1All, 2, "");
     line(out, "updateGraph / bare setData with replot", updateGraph / bareSetDataReplot, 2, "");
     line(out, "updateGraph / bare setData (data only)", updateGraph / bareSetData, 2, "");
     for (const char* plots : {"BM_CursorWaveform", "BM_CursorSpectrogram", "BM_CursorBothPlots"}) {
@@ -136,7 +159,6 @@ void printSummary(std::ostream& out, const Results& results)
         line(out, "whole / layer pointer readout, " + name.substr(10), results.time(name + "/0") / results.time(name + "/1"),
              1, "");
     }
-    line(out, "computeFFT / reference loop", computeFft / reference, 2, "");
     for (const char* stage : {"BM_LoadStage_ReadConvert", "BM_LoadStage_Waveform", "BM_LoadStage_Sizing",
                               "BM_LoadStage_ComputeFFT", "BM_LoadStage_Fill"}) {
         const std::string name(stage);
@@ -144,22 +166,38 @@ void printSummary(std::ostream& out, const Results& results)
     }
 
     out << "Figures with goals\n";
-    line(out, "load 1 min, item change to both plots drawn", load1, 1, "ms", "< 250 ms", load1 < 250);
-    line(out, "load 10 min, item change to both plots drawn", load10, 1, "ms", "< 2500 ms", load10 < 2500);
-    line(out, "peak resident memory, 10 min loaded", peak, 0, "MiB", "< 2.5 GB (2384 MiB)", peak < 2384);
-    line(out, "longest GUI block while playing 10 s", block, 1, "ms", "< 50 ms", block < 50);
+    line(out, "load 1 min, after the other length", load1, 1, "ms", "<= 80 ms", load1 <= 80);
+    line(out, "load 1 min, same file again", load1Same, 1, "ms", "<= 80 ms", load1Same <= 80);
+    line(out, "load 10 min, after the other length", load10, 1, "ms", "<= 600 ms", load10 <= 600);
+    line(out, "load 10 min, same file again", load10Same, 1, "ms", "<= 600 ms", load10Same <= 600);
+    line(out, "longest GUI block loading 10 min, after other", block10, 1, "ms", "<= 100 ms", block10 <= 100);
+    line(out, "longest GUI block loading 10 min, same again", block10Same, 1, "ms", "<= 100 ms",
+         block10Same <= 100);
+    line(out, "longest GUI block loading 1 min, after other", block1, 1, "ms");
+    line(out, "peak resident memory, 10 min loaded", peak, 0, "MiB", "<= 1.4 GiB (1434 MiB)", peak <= 1434);
+    line(out, "peak resident memory, 10 min after a 10 min", peakAfter, 0, "MiB", "<= 10 min alone",
+         peakAfter <= peak);
+    if (playingOnX)
+        line(out, "CPU while playing 10 s, X display", playingCpu, 2, "cores", "<= 0.5", playingCpu <= 0.5);
+    else
+        line(out, "CPU while playing 10 s (goal is on an X display)", playingCpu, 2, "cores");
+    line(out, "longest GUI block while playing 10 s", playingBlock, 1, "ms", "< 50 ms", playingBlock < 50);
     for (const char* plots : {"BM_PointerWaveform", "BM_PointerSpectrogram"}) {
         const std::string name(plots);
         const double move = results.time(name + "/1");
         line(out, "pointer move with readout, " + name.substr(10), move, 3, "ms", "<= 1.5 ms", move <= 1.5);
     }
+    out << "Bare FFTW loop of the same levels (ms)            1 min     10 min\n";
+    out << "  " << std::left << std::setw(46) << "1 core" << std::right << std::setw(10) << number(bare1, 1)
+        << std::setw(11) << number(bare10, 1) << '\n';
+    out << "  " << std::left << std::setw(46) << "all cores (" + number(allCores, 0) + ")" << std::right
+        << std::setw(10) << number(bare1All, 1) << std::setw(11) << number(bare10All, 1) << '\n';
 
-    line(out, "load 10 min / 1 min, same file again", results.time("BM_AppLoad/10/0") / results.time("BM_AppLoad/1/0"),
-         2, "");
     out << "Load through the window, by part (ms)            1 min     10 min\n";
     for (const char* args : {"/1", "/0"}) {
         out << (args[1] == '1' ? "  after a recording of the other length\n" : "  the same file again\n");
-        for (const char* counter : {"read_ms", "waveform_ms", "sizing_ms", "worker_wait_ms", "fill_replot_ms"}) {
+        for (const char* counter : {"read_ms", "waveform_ms", "sizing_ms", "worker_wait_ms", "fill_replot_ms",
+                                    "gui_block_ms", "worst_gui_block_ms"}) {
             out << "    " << std::left << std::setw(44) << counter << std::right << std::setw(10)
                 << number(results.counter(std::string("BM_AppLoad/1") + args, counter), 1) << std::setw(11)
                 << number(results.counter(std::string("BM_AppLoad/10") + args, counter), 1) << '\n';
@@ -175,10 +213,13 @@ void printSummary(std::ostream& out, const Results& results)
             << '\n';
     }
     if (!std::isnan(peak)) {
-        out << "Memory with 10 min loaded (MiB)\n";
+        out << "Memory with 10 min loaded (MiB)                   once   after a 10 min\n";
         for (const char* counter : {"rss_before_MiB", "rss_loaded_MiB", "bytes_read_MiB", "track_samples_MiB",
-                                    "graph_points_MiB", "map_cells_MiB", "map_image_MiB", "worker_result_MiB"})
-            line(out, counter, results.counter("BM_AppPeakMemory", counter), 0, "");
+                                    "graph_points_MiB", "map_cells_MiB", "map_image_MiB", "worker_result_MiB"}) {
+            out << "  " << std::left << std::setw(46) << counter << std::right << std::setw(10)
+                << number(results.counter("BM_AppPeakMemory/1", counter), 0) << std::setw(11)
+                << number(results.counter("BM_AppPeakMemory/2", counter), 0) << '\n';
+        }
     }
 }
 
@@ -211,8 +252,12 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 
-    if (argc == 2 && std::strncmp(argv[1], probeOption, std::strlen(probeOption)) == 0)
-        return runPeakMemoryProbe(QString::fromLocal8Bit(argv[1] + std::strlen(probeOption)));
+    if (argc >= 2 && std::strncmp(argv[1], probeOption, std::strlen(probeOption)) == 0) {
+        int loads = 1;
+        if (argc == 3 && std::strncmp(argv[2], probeLoadsOption, std::strlen(probeLoadsOption)) == 0)
+            loads = std::max(1, std::atoi(argv[2] + std::strlen(probeLoadsOption)));
+        return runPeakMemoryProbe(QString::fromLocal8Bit(argv[1] + std::strlen(probeOption)), loads);
+    }
 
     bool console = true;
     for (int i = 1; i < argc; ++i) {
