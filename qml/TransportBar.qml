@@ -27,12 +27,35 @@ ColumnLayout {
             // Narrow windows shorten the slider rather than push the time text aside.
             Layout.minimumWidth: 100
 
+            // The value last taken from a report, as the slider holds it.
+            property real reportedValue: 0
+
+            // The pixel of the groove that the handle and the fill behind it
+            // reach for a value.
+            function shownPixel(seconds) {
+                const span = to - from
+                if (!(span > 0))
+                    return 0
+                return Math.round(Math.min(Math.max((seconds - from) / span, 0), 1) * availableWidth)
+            }
+
             onMoved: playercontrols.seek(timeSlider.value)
 
             Connections {
                 target: playercontrols
                 function onNewDuration(value) { timeSlider.to = value }
-                function onNewPosition(value) { timeSlider.value = value }
+                // Positions come every 10 ms while playing, and each change of the
+                // value redraws the whole menu. A report that would leave the
+                // handle on the same pixel is not taken, unless the value was
+                // changed otherwise since the last one taken (by the user, or by
+                // a new range).
+                function onNewPosition(value) {
+                    if (timeSlider.value === timeSlider.reportedValue
+                            && timeSlider.shownPixel(value) === timeSlider.shownPixel(timeSlider.value))
+                        return
+                    timeSlider.value = value
+                    timeSlider.reportedValue = timeSlider.value
+                }
             }
         }
 

@@ -7,6 +7,7 @@
 #include "playercontrols.h"
 #include "track.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,6 +33,9 @@ private slots:
 
     void atStart();
     void sliderFollowsReports();
+    void sliderTakesVisibleMovesOnly_data();
+    void sliderTakesVisibleMovesOnly();
+    void reportsOnOnePixelDrawNothing();
     void userMoveSeeks();
     void previousNextFollowIndex_data();
     void previousNextFollowIndex();
@@ -42,6 +47,8 @@ private slots:
 
 private:
     QMediaPlaylist* playlist() const;
+    // Seconds of a three-hour recording per pixel of the slider's groove.
+    double secondsPerPixel() const;
 
 };
 
@@ -134,6 +141,94 @@ void TestPlaybackControls::sliderFollowsReports()
     QCOMPARE(slider->property("value").toReal(), 0.0);
     QCOMPARE(label->property("text").toString(), QStringLiteral("00:00 / 00:12"));
     QCOMPARE(menu->player()->position(), qint64(0));
+}
+
+double TestPlaybackControls::secondsPerPixel() const
+{
+    menu->settle();
+    return 10800.0 / menu->item(QStringLiteral("timeSlider"))->property("availableWidth").toReal();
+}
+
+void TestPlaybackControls::sliderTakesVisibleMovesOnly_data()
+{
+    // Positions in pixels of the groove from the report taken first, which sits
+    // on the middle of pixel 40.
+    QTest::addColumn<double>("pixels");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("a tenth of a pixel on") << 0.1 << false;
+    QTest::newRow("just under half a pixel on") << 0.45 << false;
+    QTest::newRow("just under half a pixel back") << -0.45 << false;
+    QTest::newRow("the next pixel") << 0.55 << true;
+    QTest::newRow("the pixel before") << -0.55 << true;
+    QTest::newRow("three pixels on") << 3.0 << true;
+    QTest::newRow("back to the start") << -40.0 << true;
+}
+
+void TestPlaybackControls::sliderTakesVisibleMovesOnly()
+{
+    QFETCH(double, pixels);
+    QFETCH(bool, taken);
+
+    PlayerControls* controls = menu->playerControls();
+    QQuickItem* slider = menu->item(QStringLiteral("timeSlider"));
+    QQuickItem* label = menu->item(QStringLiteral("timelabel"));
+    controls->durationChanged(10800000);
+    const double perPixel = secondsPerPixel();
+    // The slider of the test window is a few hundred pixels wide: a pixel spans
+    // several seconds, so that the text moves on while the handle stays.
+    QVERIFY2(perPixel > 5 && perPixel < 200, qPrintable(QString::number(perPixel)));
+
+    const qlonglong start = qRound64(40 * perPixel * 1000);
+    controls->updateDurationInfo(start);
+    QCOMPARE(slider->property("value").toReal(), start / 1000.0);
+
+    const qlonglong report = qRound64(start + pixels * perPixel * 1000);
+    controls->updateDurationInfo(report);
+    QCOMPARE(slider->property("value").toReal(), (taken ? report : start) / 1000.0);
+    // The text always shows the report's whole second.
+    const qlonglong seconds = report / 1000;
+    const QString text = QStringLiteral("%1:%2:%3 / 03:00:00")
+                             .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    QCOMPARE(label->property("text").toString(), text);
+}
+
+void TestPlaybackControls::reportsOnOnePixelDrawNothing()
+{
+    PlayerControls* controls = menu->playerControls();
+    controls->durationChanged(10800000);
+    const double perPixel = secondsPerPixel();
+    const qlonglong start = qRound64(40 * perPixel * 1000);
+    controls->updateDurationInfo(start);
+    menu->settle();
+
+    int frames = 0;
+    connect(menu->view()->quickWindow(), &QQuickWindow::afterRendering, this, [&frames] { ++frames; });
+    // The menu's opening transitions run out first.
+    QElapsedTimer waiting;
+    waiting.start();
+    int before = -1;
+    while (frames != before && waiting.elapsed() < 10000) {
+        before = frames;
+        QTest::qWait(300);
+    }
+    QCOMPARE(frames, before);
+    frames = 0;
+
+    // A tenth of a second of playing as the player reports it, within one second
+    // of the text and one pixel of the slider: nothing the menu shows changes.
+    for (qlonglong position = start; position < start + 100; position += 10) {
+        controls->updateDurationInfo(position);
+        QTest::qWait(10);
+    }
+    QTest::qWait(50);
+    QCOMPARE(frames, 0);
+
+    // The next pixel is drawn.
+    controls->updateDurationInfo(qRound64(start + perPixel * 1000));
+    QTRY_VERIFY(frames > 0);
 }
 
 void TestPlaybackControls::userMoveSeeks()
