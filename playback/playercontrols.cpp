@@ -46,10 +46,30 @@ QString tooLongText(const QAudioFormat& format, qint64 sampleBytes)
     return QStringLiteral("Trop long pour être affiché (%1 min)").arg(minutes);
 }
 
+// A path that names something other than a regular file (a FIFO, a device, a
+// directory) goes into the playlist under a scheme no media backend handles:
+// the player reports it as it reports a missing file, instead of opening it,
+// which for a FIFO would wait on the GUI thread for a writer.
+const QString notRegularScheme = QStringLiteral("korimo-not-a-file");
+
+QMediaContent mediaFor(const QString& path)
+{
+    const QFileInfo info(path);
+    // A local-file URL keeps "#", "?", "%" and spaces as part of the file name.
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    // Looked at without opening it; a missing file is left to the player, as
+    // it may be there by the time it is played.
+    if (info.exists() && !info.isFile())
+        url.setScheme(notRegularScheme);
+    return QMediaContent(url);
+}
+
 // The file name of a media item, as the reader opens it.
 QString fileNameOf(const QMediaContent& media)
 {
     const QUrl url = media.request().url();
+    if (url.scheme() == notRegularScheme)
+        return url.path();
     return url.isLocalFile() ? url.toLocalFile() : url.toString();
 }
 
@@ -122,9 +142,8 @@ void PlayerControls::loadFiles()
     started = false;
     playlist->clear();
     const QStringList paths = Track::instance()->getPaths();
-    // A local-file URL keeps "#", "?", "%" and spaces as part of the file name.
     for (const QString& path : paths)
-        playlist->addMedia(QMediaContent(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())));
+        playlist->addMedia(mediaFor(path));
     emit newIndexFile(0, playlist->mediaCount());
     emit newFiles();
 }
@@ -233,10 +252,11 @@ void PlayerControls::reloadBuffer(bool reload)
 
 void PlayerControls::playerFailed()
 {
-    // The item the player was on, which after a failure may already differ
-    // from the playlist's current one.
+    // Only a recording the player could not take at all: an error while it
+    // plays (the sound server gone, say) says nothing about the recording. The
+    // item the player was on may already differ from the playlist's current one.
     const QMediaContent media = player->currentMedia();
-    if (media.isNull() || media != playlist->currentMedia())
+    if (player->mediaStatus() != QMediaPlayer::InvalidMedia || media.isNull() || media != playlist->currentMedia())
         return;
     emit newProblem(unplayableText(fileNameOf(media)));
 }

@@ -203,6 +203,7 @@ void SpectrogramWidget::setAxis()
 void SpectrogramWidget::clearTrack()
 {
     frameCount = 0;
+    levelMap->setCleared(true);
     colorMap->data()->setSize(0, binsPerFrame);
     customPlot->replot();
 }

@@ -2,7 +2,8 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
-// The chosen species' picture and name. Follows the context property jsoncare:
+// The chosen species' picture and name, and under the name why the current
+// recording is not drawn, if it is not. Follows the context property jsoncare:
 // its picture path and its new-track announcement, on which the name is read
 // from the context property track.
 ColumnLayout {
@@ -72,5 +73,9 @@ ColumnLayout {
             target: jsoncare
             function onNewTrack() { songNameLabel.text = track.getName() }
         }
+    }
+
+    RecordingProblem {
+        id: recordingProblem
     }
 }

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // Each test writes its catalogue into a fresh temporary directory laid out like
 // the program's: <tmp>/data/korimo_data.json.
 class TestJsonCaretaker : public QObject
@@ -188,18 +190,24 @@ void TestJsonCaretaker::familiesInAscendingOrder()
 void TestJsonCaretaker::unreadablePathsGiveEmptyCatalogue_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("fifo");  // made a FIFO without a writer first
 
-    QTest::newRow("missing file") << QString("missing.json");
-    QTest::newRow("directory") << QString(".");
+    QTest::newRow("missing file") << QString("missing.json") << false;
+    QTest::newRow("directory") << QString(".") << false;
     if (QFile::exists("/dev/zero"))
-        QTest::newRow("endless device") << QString("/dev/zero");
+        QTest::newRow("endless device") << QString("/dev/zero") << false;
+    // Opening it would wait for a writer that never comes.
+    QTest::newRow("FIFO") << QString("korimo_data.json") << true;
 }
 
 void TestJsonCaretaker::unreadablePathsGiveEmptyCatalogue()
 {
     QFETCH(QString, path);
+    QFETCH(bool, fifo);
 
     const QString fullPath = path.startsWith('/') ? path : dataDir() + "/" + path;
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(fullPath).constData(), 0600), 0);
     JsonCaretaker caretaker(fullPath, dataDir());
     caretaker.buildIndex();
     QVERIFY(caretaker.getFamily().isEmpty());

@@ -1,6 +1,7 @@
 // The player controls against the real media player and playlist, playing
 // into the private PulseAudio server of the test fixture.
 
+#include "cmdlinewav.h"
 #include "playercontrols.h"
 #include "track.h"
 #include "wavfile.h"
@@ -15,6 +16,8 @@
 
 #include <limits>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,6 +73,9 @@ private slots:
     void reportsFromPlayer();
     void oversizedRecordingsRefused_data();
     void oversizedRecordingsRefused();
+    void problemsAnnounced_data();
+    void problemsAnnounced();
+    void sizeThatReadsZeroLoaded();
     void badInputPlaylist();
     void destructionTakesPlaylist();
 
@@ -601,13 +607,15 @@ void TestPlayerControls::oversizedRecordingsRefused_data()
 {
     QTest::addColumn<int>("channels");
     QTest::addColumn<qint64>("sampleBytes");
+    QTest::addColumn<QString>("problem");
 
+    // 16-bit samples at 8000 Hz; the length is rounded to whole minutes.
     const qint64 twoGiB = qint64(1) << 31;
-    QTest::newRow("2 GiB, stereo") << 2 << twoGiB;
-    QTest::newRow("2 GiB less one byte, stereo") << 2 << twoGiB - 1;
-    QTest::newRow("4 GiB, mono") << 1 << 2 * twoGiB;
+    QTest::newRow("2 GiB, stereo") << 2 << twoGiB << "Trop long pour être affiché (1118 min)";
+    QTest::newRow("2 GiB less one byte, stereo") << 2 << twoGiB - 1 << "Trop long pour être affiché (1118 min)";
+    QTest::newRow("4 GiB, mono") << 1 << 2 * twoGiB << "Trop long pour être affiché (4474 min)";
     // Fits in a byte array, but one sample value each is more doubles than a vector holds.
-    QTest::newRow("600 MB, mono") << 1 << qint64(600) * 1000 * 1000;
+    QTest::newRow("600 MB, mono") << 1 << qint64(600) * 1000 * 1000 << "Trop long pour être affiché (625 min)";
 }
 
 // A recording too large for memory is refused before its samples are read,
@@ -616,6 +624,7 @@ void TestPlayerControls::oversizedRecordingsRefused()
 {
     QFETCH(int, channels);
     QFETCH(qint64, sampleBytes);
+    QFETCH(QString, problem);
 
     const QString good = recording("small-before-large.wav", 0.2);
     WavLayout layout;
@@ -631,12 +640,103 @@ void TestPlayerControls::oversizedRecordingsRefused()
     QCOMPARE(takeTrackLog(), (QStringList{"newIndexFile 0 2", "newFiles", "newIndexFile 0 2", "newTrack"}));
     const QVector<qreal> data = Track::instance()->getData();
 
+    QSignalSpy problems(controls.get(), &PlayerControls::newProblem);
     controls->next();
     QTRY_COMPARE_WITH_TIMEOUT(playlist->currentIndex() == 1 || playlist->currentIndex() == -1, true, playerTimeout);
     QVERIFY(takeTrackLog().isEmpty());
+    QVERIFY(!problems.isEmpty());
+    QCOMPARE(problems.first().at(0).toString(), problem);
     QCOMPARE(Track::instance()->getData(), data);
     QCOMPARE(Track::instance()->getFormat().channelCount(), 1);
     QFile::remove(large);
+}
+
+void TestPlayerControls::problemsAnnounced_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");  // empty: see the name
+    QTest::addColumn<QStringList>("problems");
+    QTest::addColumn<bool>("loaded");
+
+    WavLayout floats;
+    floats.formatCode = 3;
+    floats.bitsPerSample = 32;
+    floats.samples = toneSamples(0.3, 8000, 1);
+    WavLayout noChannels;
+    noChannels.channels = 0;
+    noChannels.samples = toneSamples(0.3, 8000, 1);
+    const QString unreadable = QStringLiteral("Enregistrement illisible : %1");
+    const QString unplayable = QStringLiteral("Lecture impossible : %1");
+
+    // Refused by the reader, played all the same.
+    QTest::newRow("floating point") << "float-32bit.wav" << floats.bytes() << QStringList{unreadable.arg("float-32bit.wav")}
+                                    << false;
+    // Refused by the reader, then by the player.
+    QTest::newRow("not a WAV") << "noise.wav" << QByteArray(5000, 'x')
+                               << QStringList{unreadable.arg("noise.wav"), unplayable.arg("noise.wav")} << false;
+    QTest::newRow("missing") << "missing.wav" << QByteArray()
+                             << QStringList{unreadable.arg("missing.wav"), unplayable.arg("missing.wav")} << false;
+    // Neither the reader nor the player opens it: no writer ever comes.
+    QTest::newRow("FIFO") << "fifo.wav" << QByteArray()
+                          << QStringList{unreadable.arg("fifo.wav"), unplayable.arg("fifo.wav")} << false;
+    // Read into the record, but the player cannot play it.
+    QTest::newRow("no channels") << "zero-channels.wav" << noChannels.bytes()
+                                 << QStringList{unplayable.arg("zero-channels.wav")} << true;
+    QTest::newRow("good") << "good.wav" << QByteArray() << QStringList{} << true;
+}
+
+// What is said of each recording that is not drawn, and when: the reader's
+// verdict when it becomes current, the player's when it gives up on it.
+void TestPlayerControls::problemsAnnounced()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, problems);
+    QFETCH(bool, loaded);
+
+    QString path = dir.filePath(name);
+    if (!bytes.isEmpty())
+        path = file(name, bytes);
+    else if (name == "fifo.wav")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (name == "good.wav")
+        path = recording(name, 0.3);
+    setPaths({recording("before.wav", 0.3), path});
+    controls->loadFiles();
+    nextAndSettle();
+    const QVector<qreal> before = Track::instance()->getData();
+    takeLog();
+
+    QSignalSpy spy(controls.get(), &PlayerControls::newProblem);
+    controls->next();
+    // The player either keeps the item or, after an error, moves past the end.
+    QTRY_VERIFY_WITH_TIMEOUT(settled(player) && playlist->currentIndex() != 0, playerTimeout);
+    QStringList announced;
+    for (const QList<QVariant>& arguments : spy)
+        announced << arguments.at(0).toString();
+    QCOMPARE(announced, problems);
+    QCOMPARE(takeTrackLog().contains("newTrack"), loaded);
+    if (!loaded)
+        QCOMPARE(Track::instance()->getData(), before);
+    QFile::remove(path);
+}
+
+// A recording whose size reads 0 (a /proc file holding a WAV) is read for what
+// it holds, not for what its size says.
+void TestPlayerControls::sizeThatReadsZeroLoaded()
+{
+    WavLayout layout;
+    layout.samples = toneSamples(0.1, 8000, 1);
+    const CmdlineWav holder(file("held-mono-8000hz.wav", layout.bytes()));
+    QVERIFY(holder.isReady());
+    setPaths({holder.path()});
+    controls->loadFiles();
+    QSignalSpy problems(controls.get(), &PlayerControls::newProblem);
+    controls->next();
+    QCOMPARE(takeTrackLog(), (QStringList{"newIndexFile 0 1", "newFiles", "newIndexFile 0 1", "newTrack"}));
+    QVERIFY(problems.isEmpty() || !problems.first().at(0).toString().startsWith("Enregistrement illisible"));
+    // The command line ends with one zero byte more.
+    QCOMPARE(Track::instance()->getData(), firstChannelValues(layout.samples + QByteArray(1, '\0'), 1));
 }
 
 // Every kind of bad file in one playlist between two good recordings: moving

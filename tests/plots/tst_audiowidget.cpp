@@ -27,6 +27,7 @@ private slots:
     void unusableSampleRateGivesEmptyGraph_data();
     void unusableSampleRateGivesEmptyGraph();
     void emptyRecordingKeepsRange();
+    void clearTrackEmptiesGraphAndTitle();
     void cursorMoveMatchesWholeReplot();
     void readoutTellsNearestSample_data();
     void readoutTellsNearestSample();
@@ -222,6 +223,30 @@ void TestAudioWidget::emptyRecordingKeepsRange()
     widget.updateGraph();
     QCOMPARE(plot->graph(0)->dataCount(), 0);
     QCOMPARE(plot->xAxis->range(), QCPRange(0, 3));
+}
+
+// A recording that is not drawn leaves nothing of the one before: no points
+// and no species name; the next track is drawn as usual.
+void TestAudioWidget::clearTrackEmptiesGraphAndTitle()
+{
+    AudioWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    loadTrack(8000, QVector<qint16>(800, 1000));
+    Track::instance()->setName("Rougegorge familier");
+    widget.setLoadedFileLabel();
+    widget.updateGraph();
+    QCOMPARE(plot->graph(0)->dataCount(), 801);
+
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    widget.clearTrack();
+    QCOMPARE(plot->graph(0)->dataCount(), 0);
+    QCOMPARE(titleOf(plot)->text(), QString());
+    QCOMPARE(replots.count(), 1);
+
+    widget.setLoadedFileLabel();
+    widget.updateGraph();
+    QCOMPARE(plot->graph(0)->dataCount(), 801);
+    QCOMPARE(titleOf(plot)->text(), QString("Rougegorge familier"));
 }
 
 void TestAudioWidget::cursorMoveMatchesWholeReplot()

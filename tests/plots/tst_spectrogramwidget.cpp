@@ -97,6 +97,7 @@ private slots:
     void setAxisWithoutUsableTrackGivesEmptyGrid();
     void plotFillsFrameMajorAndFitsRange();
     void plotOfShorterResultDrawsFramesPresent();
+    void clearTrackKeepsLateResultOut();
     void silentFramesKeepLevelsButRangeIsFinite();
     void resultWithoutFiniteLevelKeepsRange();
     void reinitRestoresFittedRange();
@@ -318,6 +319,29 @@ void TestSpectrogramWidget::plotOfShorterResultDrawsFramesPresent()
     spectrogram.widget.plot(QVector<qreal>());
     QCOMPARE(grid->cell(5, 5), 0.0);
     QCOMPARE(spectrogram.map()->dataRange(), QCPRange(0, 28.23));
+}
+
+// A recording that is not drawn empties the map, and the result computed for
+// the one before, arriving late, is not drawn into it.
+void TestSpectrogramWidget::clearTrackKeepsLateResultOut()
+{
+    SizedSpectrogram spectrogram;
+    spectrogram.widget.plot(result(100, rampLevel));
+    QCOMPARE(spectrogram.map()->data()->keySize(), 99);
+
+    QSignalSpy replots(spectrogram.plot(), &QCustomPlot::afterReplot);
+    spectrogram.widget.clearTrack();
+    QCOMPARE(spectrogram.map()->data()->keySize(), 0);
+    QCOMPARE(replots.count(), 1);
+    spectrogram.widget.plot(result(100, rampLevel));
+    QCOMPARE(spectrogram.map()->data()->keySize(), 0);
+    QVERIFY(spectrogram.map()->data()->isEmpty());
+
+    // The next track is sized and drawn as usual.
+    spectrogram.widget.setAxis();
+    spectrogram.widget.plot(result(100, rampLevel));
+    QCOMPARE(spectrogram.map()->data()->keySize(), 99);
+    QCOMPARE(spectrogram.map()->data()->cell(98, 1023), rampLevel(98, 1023));
 }
 
 void TestSpectrogramWidget::silentFramesKeepLevelsButRangeIsFinite()

@@ -3,8 +3,12 @@
 // window: what their reports show, and what the user's moves and clicks ask.
 
 #include "menufixture.h"
+#include "wavwriter.h"
 
+#include "audiowidget.h"
+#include "mainwidget.h"
 #include "playercontrols.h"
+#include "spectrogramwidget.h"
 #include "track.h"
 
 #include <QElapsedTimer>
@@ -44,6 +48,7 @@ private slots:
     void playIconFollowsState();
     void stopAsksForPlainStop();
     void playWithEmptyPlaylist();
+    void problemLineUnderName();
 
 private:
     QMediaPlaylist* playlist() const;
@@ -412,6 +417,97 @@ void TestPlaybackControls::playWithEmptyPlaylist()
     QCOMPARE(playerStates.count(), 0);
     QCOMPARE(MenuWindow::read(menu->item(QStringLiteral("playButton")), "icon.name").toString(),
              QStringLiteral("play"));
+}
+
+// A recording that is not drawn empties both plots and is named, with the
+// reason, on a line under the species' name; the line goes when a recording is
+// drawn or another species is chosen.
+void TestPlaybackControls::problemLineUnderName()
+{
+    menu.reset();
+    fixture->writeWav(QStringLiteral("/sons/good-1.wav"), 8000, 4000);
+    fixture->writeWav(QStringLiteral("/sons/good-2.wav"), 8000, 4000);
+    WavLayout floats;
+    floats.formatCode = 3;
+    floats.bitsPerSample = 32;
+    floats.samples = toneSamples(0.5, 8000, 1);
+    // Markup in a file name is shown as it is; a long name is shortened.
+    const QString floatName = QStringLiteral("<b>flottant-") + QString(150, QLatin1Char('a')) + ".wav";
+    QVERIFY(!writeFile(fixture->dataDir() + "/sons/" + floatName, floats.bytes()).isEmpty());
+    WavLayout noChannels;
+    noChannels.channels = 0;
+    noChannels.samples = toneSamples(0.5, 8000, 1);
+    QVERIFY(!writeFile(fixture->dataDir() + "/sons/zero-channels.wav", noChannels.bytes()).isEmpty());
+    const QJsonArray sounds{"/sons/good-1.wav", "/sons/" + floatName, "/sons/good-2.wav", "/sons/zero-channels.wav"};
+    QJsonObject family;
+    family.insert(QStringLiteral("Abîmés"), QJsonObject{{"sons", sounds}});
+    family.insert(QStringLiteral("Sain"), QJsonObject{{"sons", QJsonArray{"/sons/good-1.wav"}}});
+    fixture->writeCatalogue(QJsonObject{{"Essais", family}});
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    menu->window().resize(1600, 900);
+    menu->player()->setMuted(true);
+    PlayerControls* controls = menu->playerControls();
+    QCustomPlot* waveform = MenuWindow::plotOf(menu->audioWidget());
+    QCustomPlot* spectrogram = MenuWindow::plotOf(menu->spectrogramWidget());
+    auto* title = qobject_cast<QCPTextElement*>(waveform->plotLayout()->element(0, 0));
+    QVERIFY(title);
+    const auto mapFrames = [spectrogram] {
+        for (int i = 0; i < spectrogram->plottableCount(); ++i)
+            if (auto* map = qobject_cast<QCPColorMap*>(spectrogram->plottable(i)))
+                return map->data()->keySize();
+        return -1;
+    };
+    QQuickItem* line = menu->item(QStringLiteral("recordingProblem"));
+    QQuickItem* name = menu->item(QStringLiteral("songNameLabel"));
+    QQuickItem* card = menu->item(QStringLiteral("speciesCard"));
+    QVERIFY(line && name && card);
+    const auto text = [line] { return line->property("text").toString(); };
+
+    menu->click(menu->speciesEntry(QStringLiteral("Sain - 1 fichier(s)")));
+    menu->click(menu->speciesEntry(QStringLiteral("Abîmés - 4 fichier(s)")));
+    // Choosing the species shows its first recording.
+    QTRY_COMPARE(playlist()->mediaCount(), 4);
+    QTRY_COMPARE(playlist()->currentIndex(), 0);
+    menu->settle();
+    QCOMPARE(text(), QString());
+    QVERIFY(!line->isVisible());
+    QVERIFY(waveform->graph(0)->dataCount() > 0);
+    QTRY_VERIFY(mapFrames() > 0);
+    const double cardWidth = card->width();
+
+    // Refused by the reader (the player plays it all the same).
+    controls->next();
+    QCOMPARE(text(), "Enregistrement illisible : " + floatName);
+    QCOMPARE(waveform->graph(0)->dataCount(), 0);
+    QCOMPARE(title->text(), QString());
+    QCOMPARE(mapFrames(), 0);
+    menu->settle();
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->property("textFormat").toInt(), int(Qt::PlainText));
+    QVERIFY(line->property("truncated").toBool());
+    QVERIFY(line->width() <= card->width());
+    QCOMPARE(card->width(), cardWidth);
+    const QPointF nameBottom = name->mapToItem(menu->root(), QPointF(0, name->height()));
+    QVERIFY(line->mapToItem(menu->root(), QPointF(0, 0)).y() >= nameBottom.y());
+
+    // A recording that is drawn takes the line away.
+    controls->next();
+    QCOMPARE(text(), QString());
+    QVERIFY(waveform->graph(0)->dataCount() > 0);
+    QCOMPARE(title->text(), QStringLiteral("Abîmés"));
+
+    // Read, but the player gives up on it.
+    controls->next();
+    QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("Lecture impossible : zero-channels.wav"), 20000);
+    QCOMPARE(waveform->graph(0)->dataCount(), 0);
+    QCOMPARE(title->text(), QString());
+    QCOMPARE(mapFrames(), 0);
+
+    // Another species: its name, and nothing said about the last one's files.
+    menu->click(menu->speciesEntry(QStringLiteral("Sain - 1 fichier(s)")));
+    QCOMPARE(text(), QString());
+    menu->settle();
+    QVERIFY(!line->isVisible());
 }
 
 QTEST_MAIN(TestPlaybackControls)
