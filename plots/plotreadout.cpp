@@ -97,8 +97,9 @@ bool PlotReadout::place(const QPoint& position, QString* text, QRect* box) const
     const QRect area = axisRect->rect();
     if (!source || !area.contains(position))
         return false;
-    const double key = axisRect->axis(QCPAxis::atBottom)->pixelToCoord(position.x());
-    const double value = axisRect->axis(QCPAxis::atLeft)->pixelToCoord(position.y());
+    // The pointer stands on a pixel: read at its centre.
+    const double key = axisRect->axis(QCPAxis::atBottom)->pixelToCoord(position.x() + 0.5);
+    const double value = axisRect->axis(QCPAxis::atLeft)->pixelToCoord(position.y() + 0.5);
     const QString found = source(key, value);
     if (found.isEmpty())
         return false;

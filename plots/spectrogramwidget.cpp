@@ -1,5 +1,6 @@
 #include "spectrogramwidget.h"
 
+#include "logfrequencyrows.h"
 #include "plotreadout.h"
 #include "track.h"
 
@@ -35,6 +36,12 @@ struct GridCells : QCPColorMapData
         bool QCPColorMapData::*flag = &GridCells::mDataModified;
         grid->*flag = modified;
     }
+
+    static bool modified(QCPColorMapData* grid)
+    {
+        bool QCPColorMapData::*flag = &GridCells::mDataModified;
+        return grid->*flag;
+    }
 };
 
 } // namespace
@@ -44,6 +51,7 @@ struct GridCells : QCPColorMapData
 // is one colour; colouring millions of equal cells for it (and allocating the
 // image for them) cost as much as colouring the real levels. One pixel of that
 // colour, stretched over the map's rectangle, draws the same.
+// On a logarithmic frequency axis it draws its picture row by row instead.
 class SpectrogramWidget::LevelMap : public QCPColorMap
 {
 public:
@@ -51,7 +59,43 @@ public:
 
     void setCleared(bool value) { cleared = value; }
 
+    void setLogRows(bool on, double binWidth)
+    {
+        logRows.setBinWidth(binWidth);
+        if (on == logRowsOn)
+            return;
+        logRowsOn = on;
+        if (on) {
+            // The linear picture is not drawn meanwhile: its memory goes.
+            mMapImage = QImage();
+            mUndersampledMapImage = QImage();
+        } else {
+            logRows.release();
+            mMapImageInvalidated = true;
+        }
+    }
+
+    bool logRowsShown() const { return logRowsOn; }
+
+    // The bin drawn for the frame in a pixel row of the logarithmic axis.
+    int binDrawn(int frame, int row) const { return logRows.binDrawn(*this, GridCells::of(data()), frame, row); }
+
 protected:
+    void draw(QCPPainter* painter) override
+    {
+        if (!logRowsOn) {
+            QCPColorMap::draw(painter);
+            return;
+        }
+        QCPColorMapData* grid = data();
+        // Antialiased drawing shifts the painter by half a pixel, which would
+        // blend every row with the next one.
+        painter->setAntialiasing(false);
+        logRows.draw(painter, *this, GridCells::of(grid), mMapImageInvalidated || GridCells::modified(grid), cleared);
+        GridCells::setModified(grid, false);
+        mMapImageInvalidated = false;
+    }
+
     void updateMapImage() override
     {
         QCPColorMapData* grid = data();
@@ -74,6 +118,8 @@ private:
     // The grid holds only zeros: true after construction and after a resize,
     // false once levels were written.
     bool cleared = true;
+    bool logRowsOn = false;
+    LogFrequencyRows logRows;
 };
 
 namespace {
@@ -150,7 +196,9 @@ QString SpectrogramWidget::readoutAt(double time, double frequency) const
         return index >= 0 && index < count ? static_cast<int>(index) : -1;
     };
     const int frame = nearestCell(time, grid->keyRange(), frameCount);
-    const int bin = nearestCell(frequency, grid->valueRange(), binsPerFrame);
+    const int bin = levelMap->logRowsShown()
+                        ? levelMap->binDrawn(frame, static_cast<int>(std::floor(customPlot->yAxis->coordToPixel(frequency))))
+                        : nearestCell(frequency, grid->valueRange(), binsPerFrame);
     if (frame < 0 || bin < 0)
         return QString();
 
@@ -197,7 +245,55 @@ void SpectrogramWidget::setAxis()
     grid->setSize(frameCount, binsPerFrame);
     grid->setRange(QCPRange(0, frameCount * (step / double(sampleRate))), QCPRange(0, sampleRate / 2));
     customPlot->rescaleAxes();
+    if (logFrequency) {
+        // The linear range a new track would have had comes back on unticking.
+        linearFrequencyRange = QCPRange(0, sampleRate / 2);
+        showLogFrequencies();
+    }
     customPlot->replot();
+}
+
+void SpectrogramWidget::setLogFrequency(bool value)
+{
+    if (value != logFrequency) {
+        logFrequency = value;
+        QCPAxis* axis = customPlot->yAxis;
+        if (value) {
+            linearFrequencyRange = axis->range();
+            linearTicker = axis->ticker();
+            axis->setScaleType(QCPAxis::stLogarithmic);
+            QSharedPointer<QCPAxisTickerLog> ticker(new QCPAxisTickerLog);
+            ticker->setLogBase(10);
+            ticker->setSubTickCount(8);
+            axis->setTicker(ticker);
+            showLogFrequencies();
+        } else {
+            levelMap->setLogRows(false, logBinWidth());
+            axis->setScaleType(QCPAxis::stLinear);
+            axis->setTicker(linearTicker);
+            axis->setRange(linearFrequencyRange);
+        }
+    }
+    customPlot->replot();
+}
+
+double SpectrogramWidget::logBinWidth() const
+{
+    // Without a usable track, the bins of the map's own range.
+    const double top = colorMap->data()->valueRange().upper;
+    if (shownSampleRate >= 100)
+        return shownSampleRate / (2.0 * binsPerFrame);
+    return top > 0 ? top / binsPerFrame : 1.0;
+}
+
+void SpectrogramWidget::showLogFrequencies()
+{
+    // From the second bin, the first with a frequency above zero, to the top
+    // of the map.
+    const double binWidth = logBinWidth();
+    const double top = colorMap->data()->valueRange().upper;
+    levelMap->setLogRows(true, binWidth);
+    customPlot->yAxis->setRange(QCPRange(binWidth, top > binWidth ? top : binWidth * binsPerFrame));
 }
 
 void SpectrogramWidget::clearTrack()

@@ -35,11 +35,18 @@ public slots:
     void changeColorRange(bool value);
     void changeColor(int color);
     void reverseColor();
+    // A logarithmic frequency axis from the second bin to half the sample
+    // rate, or the linear one back with the range it had.
+    void setLogFrequency(bool value);
 
 private:
     // Gives the colour range to the scale, which hands it on to the map; a
     // range the map would refuse is given to neither, so both keep one range.
     void applyColorRange(const QCPRange& range);
+    // The frequency axis made logarithmic over the map's bins, which are then
+    // drawn on logarithmic rows.
+    void showLogFrequencies();
+    double logBinWidth() const;
 
     // Time, frequency and level of the cell drawn at the given axis
     // coordinates; empty off the map.
@@ -55,6 +62,10 @@ private:
     // The sample rate the map was last sized for, which the cells' times and
     // frequencies are worked out from.
     int shownSampleRate = 0;
+    bool logFrequency = false;
+    // The linear frequency axis as it was when the logarithmic one came.
+    QCPRange linearFrequencyRange;
+    QSharedPointer<QCPAxisTicker> linearTicker;
     // Smallest and largest finite level of the last fill; a silent frame's
     // levels are -inf and would make the bounds of the cells unusable.
     QCPRange levelBounds;

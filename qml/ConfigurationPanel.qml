@@ -3,7 +3,8 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
 // The configuration panel: playback rate, zoom modes and steps, the
-// spectrogram's colour range and gradient, and the swap of the two plots.
+// spectrogram's colour range, frequency axis and gradient, and the swap of the
+// two plots.
 // Reaches the context properties playercontrols, spectrogram, audiograph and
 // layout; keeps no state beyond what its controls show.
 ColumnLayout {
@@ -119,6 +120,15 @@ ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
 
             onClicked: spectrogram.reinit()
+        }
+
+        CheckBox {
+            id: logFrequencies
+            objectName: "logFrequencies"
+            text: "Fréquences logarithmiques"
+            Layout.columnSpan: 3
+
+            onCheckedChanged: spectrogram.setLogFrequency(checked)
         }
 
         Label {

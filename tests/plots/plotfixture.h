@@ -11,6 +11,7 @@
 #include "track.h"
 
 #include <QScreen>
+#include <cmath>
 #include <QWindow>
 #include <QtTest>
 
@@ -115,10 +116,10 @@ inline PlotReadout* readoutOf(const QCustomPlot* plot)
     return nullptr;
 }
 
-// A pointer move, without a button, to the widget pixel of the given axis coordinates.
+// A pointer move, without a button, to the widget pixel that holds the given axis coordinates.
 inline void movePointerTo(QCustomPlot* plot, double key, double value)
 {
-    const QPoint pixel(qRound(plot->xAxis->coordToPixel(key)), qRound(plot->yAxis->coordToPixel(value)));
+    const QPoint pixel(int(std::floor(plot->xAxis->coordToPixel(key))), int(std::floor(plot->yAxis->coordToPixel(value))));
     QMouseEvent move(QEvent::MouseMove, pixel, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(plot, &move);
 }

@@ -192,13 +192,14 @@ void TestPlotReadout::replotRereadsUnderAStillPointer()
     movePointerTo(shown.plot(), 2, 40);
     QCOMPARE(shown.readout()->text(), QString("at 2.0\nvalue 40"));
 
-    const QPoint pointer(qRound(shown.plot()->xAxis->coordToPixel(2)), qRound(shown.plot()->yAxis->coordToPixel(40)));
+    const QPoint pointer(int(std::floor(shown.plot()->xAxis->coordToPixel(2))),
+                         int(std::floor(shown.plot()->yAxis->coordToPixel(40))));
 
     // The other plot's range arrives: the same pixel now stands for another
     // time (and the new tick labels may have moved the axis rectangle).
     shown.widget.moveAxis(QCPRange(2, 12));
-    const double key = shown.plot()->xAxis->pixelToCoord(pointer.x());
-    const double value = shown.plot()->yAxis->pixelToCoord(pointer.y());
+    const double key = shown.plot()->xAxis->pixelToCoord(pointer.x() + 0.5);
+    const double value = shown.plot()->yAxis->pixelToCoord(pointer.y() + 0.5);
     QVERIFY(qAbs(key - 4) < 0.1);
     QCOMPARE(shown.readout()->text(), QString("at %1\nvalue %2").arg(key, 0, 'f', 1).arg(value, 0, 'f', 0));
     const QImage afterRangeChange = picture(shown.plot());

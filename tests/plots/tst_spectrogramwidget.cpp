@@ -78,6 +78,45 @@ struct SizedSpectrogram
     SpectrogramWidget widget;
 };
 
+// Two tones, at 100 Hz and at 10 kHz, as levels: 300 in the bin nearest each
+// (bins 5 and 464 at 44.1 kHz), 0 everywhere else.
+double twoTones(int, int bin)
+{
+    return bin == 5 || bin == 464 ? 300 : 0;
+}
+
+// One second at 44.1 kHz in grey (black 0, white 300) on logarithmic rows.
+struct LogSpectrogram : SizedSpectrogram
+{
+    explicit LogSpectrogram(const std::function<double(int, int)>& level = twoTones)
+    {
+        plotfixture::showForPictures(&widget);
+        widget.changeColor(0);
+        widget.plot(result(100, level));
+        widget.setLogFrequency(true);
+    }
+    // The rows of the axis rectangle that are white (or at least as light as
+    // given) in its middle column.
+    QVector<int> whiteRows(int lightness = 200) const
+    {
+        const QImage shown = plotfixture::picture(plot());
+        const QRect area = plot()->axisRect(0)->rect();
+        QVector<int> rows;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (shown.pixelColor(area.center().x(), y).lightness() > lightness)
+                rows.append(y);
+        return rows;
+    }
+};
+
+// Where a logarithmic axis from `low` to `high` puts a frequency, as a pixel
+// height: QCustomPlot's vertical axes run from the axis rectangle's bottom
+// row up through its height.
+double logHeight(const QRect& area, double low, double high, double frequency)
+{
+    return area.bottom() - area.height() * std::log(frequency / low) / std::log(high / low);
+}
+
 } // namespace
 
 class TestSpectrogramWidget : public QObject
@@ -111,6 +150,13 @@ private slots:
     void cursorMoveMatchesWholeReplot();
     void readoutTellsTheCellUnderThePointer_data();
     void readoutTellsTheCellUnderThePointer();
+    void logFrequencyAxisSpansTheBinsAndGivesBackTheLinearRange_data();
+    void logFrequencyAxisSpansTheBinsAndGivesBackTheLinearRange();
+    void tonesLandAtTheirLogarithmicRows();
+    void logRowsKeepTheMapColours();
+    void logRowsFollowZoomAndDrag();
+    void readoutOnLogarithmicRows_data();
+    void readoutOnLogarithmicRows();
 };
 
 void TestSpectrogramWidget::constructionSetsUpMapAndScale()
@@ -598,13 +644,192 @@ void TestSpectrogramWidget::readoutTellsTheCellUnderThePointer()
     QCOMPARE(plotfixture::readoutAt(plot, time, frequency), text);
 }
 
+void TestSpectrogramWidget::logFrequencyAxisSpansTheBinsAndGivesBackTheLinearRange_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<double>("secondBin");
+    QTest::addColumn<double>("top");
+
+    QTest::newRow("44100 Hz") << 44100 << 44100 / 2048.0 << 22050.0;
+    QTest::newRow("22050 Hz") << 22050 << 22050 / 2048.0 << 11025.0;
+    QTest::newRow("8000 Hz") << 8000 << 8000 / 2048.0 << 4000.0;
+}
+
+void TestSpectrogramWidget::logFrequencyAxisSpansTheBinsAndGivesBackTheLinearRange()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(double, secondBin);
+    QFETCH(double, top);
+
+    SizedSpectrogram spectrogram(sampleRate, sampleRate);
+    QCustomPlot* plot = spectrogram.plot();
+    const QSharedPointer<QCPAxisTicker> linearTicker = plot->yAxis->ticker();
+    // A vertical zoom step first: that is the range unticking gives back.
+    spectrogram.widget.zoom(true, true);
+    spectrogram.widget.zoomSpectro(true);
+    const QCPRange time = plot->xAxis->range();
+    const QCPRange zoomed = plot->yAxis->range();
+    QVERIFY(zoomed != QCPRange(0, top));
+
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    spectrogram.widget.setLogFrequency(true);
+    QCOMPARE(replots.count(), 1);
+    QCOMPARE(plot->yAxis->scaleType(), QCPAxis::stLogarithmic);
+    QVERIFY(plot->yAxis->ticker().dynamicCast<QCPAxisTickerLog>());
+    QCOMPARE(plot->yAxis->range(), QCPRange(secondBin, top));
+    // The time axis and the cells are not touched.
+    QCOMPARE(plot->xAxis->range(), time);
+    QCOMPARE(spectrogram.map()->data()->valueRange(), QCPRange(0, top));
+
+    spectrogram.widget.setLogFrequency(false);
+    QCOMPARE(plot->yAxis->scaleType(), QCPAxis::stLinear);
+    QCOMPARE(plot->yAxis->ticker(), linearTicker);
+    QCOMPARE(plot->yAxis->range(), zoomed);
+
+    // A new track while logarithmic: its own rows, and on unticking the
+    // linear range that track has.
+    spectrogram.widget.setLogFrequency(true);
+    loadTrack(11025, QVector<qint16>(11025));
+    spectrogram.widget.setAxis();
+    QCOMPARE(plot->yAxis->range(), QCPRange(11025 / 2048.0, 5512));
+    spectrogram.widget.setLogFrequency(false);
+    QCOMPARE(plot->yAxis->range(), QCPRange(0, 5512));
+}
+
+void TestSpectrogramWidget::tonesLandAtTheirLogarithmicRows()
+{
+    LogSpectrogram spectrogram;
+    const QRect area = spectrogram.plot()->axisRect(0)->rect();
+    const double low = 44100 / 2048.0;
+    const QVector<int> rows = spectrogram.whiteRows();
+    QVERIFY2(!rows.isEmpty(), "no tone drawn");
+
+    // Two runs of white rows: 10 kHz above, 100 Hz below.
+    QVector<QVector<int>> runs;
+    for (int row : rows) {
+        if (runs.isEmpty() || row != runs.last().last() + 1)
+            runs.append(QVector<int>());
+        runs.last().append(row);
+    }
+    QCOMPARE(runs.size(), 2);
+
+    // 10 kHz (bin 464, 9991 Hz, a band far narrower than a row) in the row a
+    // logarithmic axis puts it.
+    const double height10k = logHeight(area, low, 22050, 9991.4);
+    QVERIFY2(runs[0].size() <= 2 && qAbs(runs[0].first() + 0.5 - height10k) <= 1.5,
+             qPrintable(QString("10 kHz drawn at rows %1 to %2, expected near %3")
+                            .arg(runs[0].first()).arg(runs[0].last()).arg(height10k)));
+    // 100 Hz: bin 5's whole band, 96.9 to 118.4 Hz, spread over several rows
+    // around where 100 Hz lies.
+    const double bandTop = logHeight(area, low, 22050, 5.5 * low);
+    const double bandBottom = logHeight(area, low, 22050, 4.5 * low);
+    const double at100 = logHeight(area, low, 22050, 100);
+    QVERIFY(runs[1].size() >= 5);
+    QVERIFY2(qAbs(runs[1].first() - bandTop) <= 1.0 && qAbs(runs[1].last() + 1 - bandBottom) <= 1.0,
+             qPrintable(QString("100 Hz drawn at rows %1 to %2, expected %3 to %4")
+                            .arg(runs[1].first()).arg(runs[1].last()).arg(bandTop).arg(bandBottom)));
+    QVERIFY(at100 > runs[1].first() && at100 < runs[1].last() + 1);
+
+    // On the linear axis, where a row holds four bins and blends them, the
+    // same tones show faintly elsewhere: 100 Hz in the bottom rows.
+    spectrogram.widget.setLogFrequency(false);
+    const QVector<int> linearRows = spectrogram.whiteRows(20);
+    QVERIFY(!linearRows.isEmpty());
+    QVERIFY(linearRows.last() >= area.bottom() - 3);
+    for (const QVector<int>& run : runs)
+        for (int row : run)
+            QVERIFY(!linearRows.contains(row));
+}
+
+void TestSpectrogramWidget::logRowsKeepTheMapColours()
+{
+    // A level of its own in every bin, the same in every frame; Polar.
+    LogSpectrogram spectrogram([](int, int bin) { return bin * 0.25; });
+    spectrogram.widget.changeColor(8);
+    const QRect area = spectrogram.plot()->axisRect(0)->rect();
+    const QImage shown = plotfixture::picture(spectrogram.plot());
+    QCPColorGradient gradient(QCPColorGradient::gpPolar);
+    const QCPRange range = spectrogram.scale()->dataRange();
+    QCOMPARE(range, QCPRange(0, 1023 * 0.25));
+    const double low = 44100 / 2048.0;
+    for (int bin : {1, 2, 5, 10, 20}) {
+        // Inside the bin's band on the logarithmic rows (bin 1's lower half
+        // is below the axis).
+        const int row = int(logHeight(area, low, 22050, (bin == 1 ? 1.2 : 1.0) * bin * low));
+        const QColor expected = QColor::fromRgba(gradient.color(bin * 0.25, range));
+        const QColor drawn = shown.pixelColor(area.center().x(), row);
+        QVERIFY2(qAbs(drawn.red() - expected.red()) <= 1 && qAbs(drawn.green() - expected.green()) <= 1
+                     && qAbs(drawn.blue() - expected.blue()) <= 1,
+                 qPrintable(QString("bin %1: %2 drawn, %3 expected").arg(bin).arg(drawn.name(), expected.name())));
+    }
+    // A cursor move still shows what a whole replot shows.
+    plotfixture::checkCursorMoveMatchesWholeReplot(&spectrogram.widget, 0.2, 0.7);
+}
+
+void TestSpectrogramWidget::logRowsFollowZoomAndDrag()
+{
+    LogSpectrogram spectrogram;
+    QCustomPlot* plot = spectrogram.plot();
+    QCPAxis* axis = plot->yAxis;
+    const auto rowOf = [axis](double frequency) { return int(std::floor(axis->coordToPixel(frequency))); };
+
+    // A vertical zoom step scales the logarithmic range about its centre.
+    spectrogram.widget.zoom(true, true);
+    const QCPRange before = axis->range();
+    spectrogram.widget.zoomSpectro(true);
+    const QCPRange zoomed = axis->range();
+    QVERIFY(qAbs(std::log(zoomed.upper / zoomed.lower) - 0.85 * std::log(before.upper / before.lower)) < 1e-9);
+    QVERIFY(spectrogram.whiteRows().contains(rowOf(9991.4)));
+
+    // A drag upwards by 20 pixels brings lower frequencies into view.
+    const QRect area = plot->axisRect(0)->rect();
+    const QPoint from(area.center().x(), area.center().y());
+    const QPoint to = from + QPoint(0, -20);
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, to);
+    QCoreApplication::processEvents();
+    const QCPRange dragged = axis->range();
+    QVERIFY(dragged.lower < zoomed.lower);
+    QVERIFY(qAbs(std::log(dragged.upper / dragged.lower) - std::log(zoomed.upper / zoomed.lower)) < 1e-9);
+    const QVector<int> rows = spectrogram.whiteRows();
+    QVERIFY(rows.contains(rowOf(9991.4)));
+    QVERIFY(rows.contains(rowOf(100)));
+}
+
+void TestSpectrogramWidget::readoutOnLogarithmicRows_data()
+{
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<QString>("text");
+
+    // Frame 30 begins at 0.3 s. Bin 5's band spans several rows; near 10 kHz a
+    // row holds some ten bins and shows the loudest, the tone's.
+    QTest::newRow("100 Hz") << 100.0 << "Temps 0:00.300\nFréquence 107.7 Hz\nNiveau 300.0";
+    QTest::newRow("below 100 Hz, still bin 5") << 98.0 << "Temps 0:00.300\nFréquence 107.7 Hz\nNiveau 300.0";
+    QTest::newRow("bin 4") << 4 * 44100 / 2048.0 << "Temps 0:00.300\nFréquence 86.1 Hz\nNiveau 0.0";
+    QTest::newRow("10 kHz") << 9991.4 << "Temps 0:00.300\nFréquence 9991.4 Hz\nNiveau 300.0";
+    QTest::newRow("second bin") << 44100 / 2048.0 * 1.05 << "Temps 0:00.300\nFréquence 21.5 Hz\nNiveau 0.0";
+}
+
+void TestSpectrogramWidget::readoutOnLogarithmicRows()
+{
+    QFETCH(double, frequency);
+    QFETCH(QString, text);
+
+    LogSpectrogram spectrogram;
+    const double time = 30 * 0.99 / 98;
+    QCOMPARE(plotfixture::readoutAt(spectrogram.plot(), time, frequency), text);
+}
+
 // The configuration panel calls changeColorRange, changeColor, reverseColor and
 // reinit by name on the context property `spectrogram`, with the argument
 // values shown here: a rename would surface only as a QML error at a click.
 void TestSpectrogramWidget::metaObjectOrderAndNames()
 {
     const QStringList expected = {"plot(QVector<qreal>) data", "setAxis() ", "reinit() ",
-                                  "changeColorRange(bool) value", "changeColor(int) color", "reverseColor() "};
+                                  "changeColorRange(bool) value", "changeColor(int) color", "reverseColor() ",
+                                  "setLogFrequency(bool) value"};
     QCOMPARE(plotfixture::ownMethods(SpectrogramWidget::staticMetaObject), expected);
 }
 

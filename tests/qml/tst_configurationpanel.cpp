@@ -104,6 +104,7 @@ private slots:
     void colourRangeButtons_data();
     void colourRangeButtons();
     void swapPlots();
+    void logFrequencyBox();
 
 private:
     void openPanel();
@@ -586,6 +587,29 @@ void TestConfigurationPanel::swapPlots()
     QCOMPARE(menu->grid()->count(), 3);
     spectroPlot()->xAxis->setRange(3.0, 4.0);
     COMPARE_RANGE(wavePlot()->xAxis->range(), QCPRange(3.0, 4.0));
+}
+
+void TestConfigurationPanel::logFrequencyBox()
+{
+    openPanel();
+    QQuickItem* box = menu->item(QStringLiteral("logFrequencies"));
+    QVERIFY(box);
+    QCOMPARE(box->property("text").toString(), QStringLiteral("Fréquences logarithmiques"));
+    QVERIFY(!box->property("checked").toBool());
+    QCPAxis* frequencies = spectroPlot()->yAxis;
+    QCOMPARE(frequencies->scaleType(), QCPAxis::stLinear);
+    const QCPRange linear = frequencies->range();
+
+    menu->click(box);
+    QVERIFY(box->property("checked").toBool());
+    QCOMPARE(frequencies->scaleType(), QCPAxis::stLogarithmic);
+    QVERIFY(frequencies->range().lower > 0);
+    // Only the frequency axis changes.
+    QCOMPARE(wavePlot()->yAxis->scaleType(), QCPAxis::stLinear);
+
+    menu->click(box);
+    QCOMPARE(frequencies->scaleType(), QCPAxis::stLinear);
+    COMPARE_RANGE(frequencies->range(), linear);
 }
 
 QTEST_MAIN(TestConfigurationPanel)
