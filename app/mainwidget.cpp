@@ -2,6 +2,7 @@
 
 #include "audiowidget.h"
 #include "menuview.h"
+#include "pictureoverlayview.h"
 #include "playercontrols.h"
 #include "spectrogramwidget.h"
 #include "track.h"
@@ -9,6 +10,7 @@
 #include <QColor>
 #include <QGridLayout>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWidget>
 #include <QThread>
 #include <QUrl>
@@ -64,6 +66,11 @@ MainWidget::MainWidget(QString dataDir)
     context->setContextProperty("audiograph", audioWidget);
     context->setContextProperty("track", Track::instance());
     context->setContextProperty("layout", this);
+    // The enlarged picture is shown over the whole window, plots included, by
+    // a view of its own on the menu's engine; the menu reaches it by its root.
+    auto* overlayView = new PictureOverlayView(view->engine());
+    overlayView->load();
+    context->setContextProperty("pictureOverlay", overlayView->rootObject());
     view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     view->setSource(QUrl("qrc:qml/soundsMenu.qml", QUrl::TolerantMode));
 
@@ -72,13 +79,17 @@ MainWidget::MainWidget(QString dataDir)
     gridLayout->addWidget(view, 0, 0, 1, 1);
     gridLayout->addWidget(spectrogramWidget, 1, 0, 1, 2);
     setLayout(gridLayout);
+    overlayView->cover(this);
 }
 
 MainWidget::~MainWidget()
 {
     // The menu document goes first, so that nothing it binds to is evaluated
     // against an object that is already gone.
-    delete findChild<QQuickWidget*>();
+    // The enlarged picture's view shares the menu's engine, which the menu's
+    // view owns.
+    delete findChild<PictureOverlayView*>();
+    delete findChild<MenuView*>();
 
     // A computation in progress reads the track record: let it finish and end
     // the thread before the record and the worker go. Computations still queued

@@ -1,10 +1,14 @@
 #include "menuview.h"
 
+#include "pictureprovider.h"
+
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMetaProperty>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickItem>
+#include <QScreen>
 #include <QtMath>
 
 // The menu engine's warnings: off by default, so that the terminal keeps its one
@@ -23,11 +27,23 @@ bool isMissingPicture(const QQmlError& error)
     return text.startsWith(QLatin1String("QML Image: Cannot open"))
            || text.startsWith(QLatin1String("QML Image: Failed to get image from provider"));
 }
+
+// No picture is shown larger than the largest screen, in device pixels.
+QSize largestScreen()
+{
+    QSize largest;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens)
+        largest = largest.expandedTo(screen->size() * screen->devicePixelRatio());
+    return largest.isEmpty() ? QSize(3840, 2160) : largest;
+}
 }
 
 MenuView::MenuView(QWidget* parent)
     : QQuickWidget(parent)
 {
+    pictures = new PictureProvider(largestScreen());
+    engine()->addImageProvider(QLatin1String(PictureProvider::name), pictures);
     engine()->setOutputWarningsToStandardError(false);
     connect(engine(), &QQmlEngine::warnings, this, [](const QList<QQmlError>& errors) {
         for (const QQmlError& error : errors) {
@@ -36,6 +52,14 @@ MenuView::MenuView(QWidget* parent)
         }
     });
     connect(this, &QQuickWidget::statusChanged, this, &MenuView::followRootObject);
+}
+
+MenuView::~MenuView()
+{
+    // The engine goes with the base class and waits for its picture-loading
+    // thread: a huge picture still being decoded must not hold the window's
+    // teardown up.
+    pictures->stop();
 }
 
 QSize MenuView::minimumSizeHint() const

@@ -2,9 +2,12 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
-// The enlarged picture with the species' description and credits, over the
-// whole menu; a click anywhere on it closes it. The texts follow the context
-// property jsoncare's new-track announcement, read from the context property track.
+// The enlarged picture with the species' description and credits: the root of
+// a view of its own that covers the whole window, plots included, while this
+// item is visible (the menu opens it; a click anywhere on it closes it). The
+// picture takes all the room the texts leave, as large as it fits with its
+// aspect kept. The texts follow the context property jsoncare's new-track
+// announcement, read from the context property track.
 Item {
     id: zoomPix
     objectName: "zoomPix"
@@ -28,25 +31,27 @@ Item {
     }
 
     ColumnLayout {
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 10
 
         Image {
             id: animalZoom
             objectName: "animalZoom"
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            fillMode: Image.PreserveAspectFit
             source: zoomPix.source
-            sourceSize.width: zoomPix.width / 2
-            sourceSize.height: zoomPix.height / 2
+            // Read at the size it is shown, never larger.
+            sourceSize.width: width
+            sourceSize.height: height
         }
 
         Label {
             id: description
             objectName: "description"
-            Layout.alignment: Qt.AlignHCenter
-            // Without a bound on its width the label would never wrap, and a
-            // long description would run off the window.
-            Layout.maximumWidth: zoomPix.width - 20
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             lineHeight: 3
             font.pixelSize: Math.round(zoomPix.basePixelSize)
@@ -60,7 +65,9 @@ Item {
         Label {
             id: infoLabel
             objectName: "infoLabel"
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
 
             Connections {
                 target: jsoncare

@@ -12,8 +12,13 @@ ColumnLayout {
 
     // Pixel size the name's font derives from.
     property real basePixelSize: 12
-    // The picture's URL, for whoever shows it elsewhere (the enlarged picture).
-    property alias source: animal.source
+    // The picture's local-file URL.
+    property url source
+    // The URL the picture is shown from, for whoever shows it elsewhere (the
+    // enlarged picture): the picture provider's, which reads it off the GUI
+    // thread and at most at the size shown, so that a huge picture or a FIFO
+    // never holds the window up.
+    readonly property url pictureSource: source.toString() === "" ? "" : "image://picture/" + source
 
     // The picture was clicked.
     signal pictureClicked()
@@ -50,10 +55,13 @@ ColumnLayout {
             objectName: "animal"
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
+            source: card.pictureSource
+            sourceSize.width: width
+            sourceSize.height: height
 
             Connections {
                 target: jsoncare
-                function onImagePath(_path) { animal.source = card.pictureUrl(_path) }
+                function onImagePath(_path) { card.source = card.pictureUrl(_path) }
             }
 
             MouseArea {

@@ -11,7 +11,8 @@ import "qrc:/qml"
 // The menu: family buttons, species list, picture and texts, playback controls
 // and the configuration panel. It talks to the rest of the program only through
 // the context properties jsoncare, playercontrols, spectrogram, audiograph,
-// track and layout; its components (in this folder) reach them the same way.
+// track and layout, and pictureOverlay, the root of the enlarged picture's
+// document; its components (in this folder) reach them the same way.
 Item {
     id: menuFiles
     objectName: "menuFiles"
@@ -86,7 +87,14 @@ Item {
                 Layout.fillHeight: true
                 basePixelSize: menuFiles.basePixelSize
 
-                onPictureClicked: zoomPix.visible = true
+                // The enlarged picture is a document of its own, shown over the
+                // whole window (pictureOverlay is its root); it shows the card's
+                // picture, and follows it while closed.
+                onPictureClicked: pictureOverlay.visible = true
+                onPictureSourceChanged: pictureOverlay.source = pictureSource
+                Component.onCompleted: pictureOverlay.basePixelSize = Qt.binding(function () {
+                    return menuFiles.basePixelSize
+                })
             }
 
             TransportBar {
@@ -108,13 +116,5 @@ Item {
             id: control
             visible: false
         }
-    }
-
-    PictureOverlay {
-        id: zoomPix
-        width: parent.width
-        height: parent.height
-        source: speciesCard.source
-        basePixelSize: menuFiles.basePixelSize
     }
 }

@@ -6,9 +6,14 @@
 
 #include "mainwidget.h"
 #include "playercontrols.h"
+#include "peakmemory.h"
+#include "pngfixtures.h"
+#include "spectrogramwidget.h"
 #include "track.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
@@ -25,10 +30,20 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Image.status values of Qt Quick.
 constexpr int imageReady = 1;
+constexpr int imageError = 3;
+constexpr int imageLoading = 2;
+
+const QString longDescription = QStringLiteral(
+    "Une description assez longue pour tenir sur plusieurs lignes : elle dit où vit l'espèce, ce qu'elle "
+    "mange, quand elle chante et comment la reconnaître, de sorte que le texte doive passer à la ligne "
+    "plus d'une fois dans une fenêtre de taille ordinaire, sans jamais sortir de l'écran.");
+
 
 QJsonObject species(const QString& image, const QStringList& sounds, const QString& credits,
                     const QString& description)
@@ -67,6 +82,10 @@ private slots:
     void overlayClosesOnAnyClick();
     void overlaySwallowsClicks_data();
     void overlaySwallowsClicks();
+    void enlargedPictureFillsTheWindow_data();
+    void enlargedPictureFillsTheWindow();
+    void pictureThatIsNoFile();
+    void hugePictureLoadsAside();
     void unusableCatalogue_data();
     void unusableCatalogue();
     void labelSizes_data();
@@ -76,6 +95,8 @@ private:
     // The catalogue most cases share: three families, one of them without
     // species, one species without picture or recordings.
     void writeStandardCatalogue();
+    // One family, "Images", whose species are named after their pictures.
+    void writePictureCatalogue(const QStringList& pictures);
     QAbstractItemModel* speciesModel() const;
 
     QStringList toleratedMessages;
@@ -140,6 +161,18 @@ void TestCatalogueMenu::writeStandardCatalogue()
     catalogue.insert(QStringLiteral("Gamma"), QJsonObject());
     catalogue.insert(QStringLiteral("Beta"), beta);
     catalogue.insert(QStringLiteral("Alpha"), alpha);
+    fixture->writeCatalogue(catalogue);
+}
+
+void TestCatalogueMenu::writePictureCatalogue(const QStringList& pictures)
+{
+    QJsonObject family;
+    for (const QString& picture : pictures)
+        family.insert(QFileInfo(picture).baseName(),
+                      species(QStringLiteral("/images/") + picture, {}, QStringLiteral("Crédits : Studio Exemple"),
+                              longDescription));
+    QJsonObject catalogue;
+    catalogue.insert(QStringLiteral("Images"), family);
     fixture->writeCatalogue(catalogue);
 }
 
@@ -265,13 +298,16 @@ void TestCatalogueMenu::speciesClickShowsSpecies()
     QCOMPARE(loaded.first(), QVariantList({0, 2}));
     QCOMPARE(loaded.last(), QVariantList({0, 2}));
 
+    // The card names the picture file; its image and the enlarged one are
+    // read from it off the GUI thread.
+    QQuickItem* card = menu->item(QStringLiteral("speciesCard"));
     QQuickItem* animal = menu->item(QStringLiteral("animal"));
     const QString picture = fixture->dataDir() + QStringLiteral("/images/martinet.png");
-    QCOMPARE(animal->property("source").toUrl().toLocalFile(), picture);
-    QCOMPARE(animal->property("status").toInt(), imageReady);
+    QCOMPARE(card->property("source").toUrl().toLocalFile(), picture);
+    QTRY_COMPARE(animal->property("status").toInt(), imageReady);
     QQuickItem* zoomed = menu->item(QStringLiteral("animalZoom"));
     QCOMPARE(zoomed->property("source").toUrl(), animal->property("source").toUrl());
-    QCOMPARE(zoomed->property("status").toInt(), imageReady);
+    QTRY_COMPARE(zoomed->property("status").toInt(), imageReady);
 
     QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
              QStringLiteral("Martinet"));
@@ -287,15 +323,15 @@ void TestCatalogueMenu::speciesClickShowsSpecies()
              QStringList({"Grenouille - 1 fichier(s)", "Crapaud - 1 fichier(s)"}));
     QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
              QStringLiteral("Martinet"));
-    QCOMPARE(animal->property("source").toUrl().toLocalFile(), picture);
+    QCOMPARE(card->property("source").toUrl().toLocalFile(), picture);
     QCOMPARE(loaded.count(), 2);
 
     // A species of the new family replaces picture and texts.
     menu->click(menu->speciesEntry(QStringLiteral("Grenouille - 1 fichier(s)")));
     QCOMPARE(Track::instance()->getName(), QStringLiteral("Grenouille"));
-    QCOMPARE(animal->property("source").toUrl().toLocalFile(),
+    QCOMPARE(card->property("source").toUrl().toLocalFile(),
              fixture->dataDir() + QStringLiteral("/images/grenouille.png"));
-    QCOMPARE(animal->property("status").toInt(), imageReady);
+    QTRY_COMPARE(animal->property("status").toInt(), imageReady);
     QCOMPARE(menu->item(QStringLiteral("description"))->property("text").toString(),
              QStringLiteral("Une grenouille verte."));
     QCOMPARE(menu->item(QStringLiteral("infoLabel"))->property("text").toString(),
@@ -306,7 +342,6 @@ void TestCatalogueMenu::speciesWithoutPictureOrRecordings()
 {
     writeStandardCatalogue();
     // Its picture path is the data directory itself, which no image loader reads.
-    toleratedMessages.append(QStringLiteral("QML Image: Cannot open"));
     menu = std::make_unique<MenuWindow>(fixture->dataDir());
     QSignalSpy loaded(menu->playerControls(), &PlayerControls::newIndexFile);
 
@@ -317,8 +352,8 @@ void TestCatalogueMenu::speciesWithoutPictureOrRecordings()
     QCOMPARE(Track::instance()->getName(), QStringLiteral("Bécasse"));
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(loaded.first(), QVariantList({0, 0}));
-    QVERIFY(menu->item(QStringLiteral("animal"))->property("status").toInt() != imageReady);
-    QVERIFY(menu->item(QStringLiteral("animalZoom"))->property("status").toInt() != imageReady);
+    QTRY_COMPARE(menu->item(QStringLiteral("animal"))->property("status").toInt(), imageError);
+    QTRY_COMPARE(menu->item(QStringLiteral("animalZoom"))->property("status").toInt(), imageError);
     QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
              QStringLiteral("Bécasse"));
     QCOMPARE(menu->item(QStringLiteral("description"))->property("text").toString(),
@@ -356,12 +391,12 @@ void TestCatalogueMenu::pictureWithAwkwardPath()
     QVERIFY(entry);
     menu->click(entry);
 
-    QQuickItem* animal = menu->item(QStringLiteral("animal"));
-    const QUrl source = animal->property("source").toUrl();
+    const QUrl source = menu->item(QStringLiteral("speciesCard"))->property("source").toUrl();
     QVERIFY2(source.isLocalFile(), qPrintable(source.toString()));
     QCOMPARE(source.toLocalFile(), path);
-    QCOMPARE(animal->property("status").toInt(), imageReady);
-    QCOMPARE(menu->item(QStringLiteral("animalZoom"))->property("status").toInt(), imageReady);
+    // The picture provider finds the same file.
+    QTRY_COMPARE(menu->item(QStringLiteral("animal"))->property("status").toInt(), imageReady);
+    QTRY_COMPARE(menu->item(QStringLiteral("animalZoom"))->property("status").toInt(), imageReady);
 }
 
 void TestCatalogueMenu::pictureUrl_data()
@@ -413,8 +448,11 @@ void TestCatalogueMenu::overlayClosesOnAnyClick()
     QQuickItem* animal = menu->item(QStringLiteral("animal"));
     menu->click(animal);
     QVERIFY(overlay->isVisible());
-    QCOMPARE(overlay->width(), menu->root()->width());
-    QCOMPARE(overlay->height(), menu->root()->height());
+    // Over the whole window, plots included.
+    QVERIFY(menu->overlayView()->isVisible());
+    QCOMPARE(menu->overlayView()->geometry(), menu->window().rect());
+    QCOMPARE(overlay->width(), qreal(menu->window().width()));
+    QCOMPARE(overlay->height(), qreal(menu->window().height()));
     QCOMPARE(menu->item(QStringLiteral("animalZoom"))->property("source").toUrl(),
              animal->property("source").toUrl());
     QVERIFY(menu->item(QStringLiteral("description"))->isVisible());
@@ -426,6 +464,7 @@ void TestCatalogueMenu::overlayClosesOnAnyClick()
     else
         menu->click(item);
     QVERIFY(!overlay->isVisible());
+    QVERIFY(!menu->overlayView()->isVisible());
 
     // It opens again on the next click on the picture.
     menu->click(animal);
@@ -478,6 +517,124 @@ void TestCatalogueMenu::overlaySwallowsClicks()
     QVERIFY(!menu->item(QStringLiteral("control"))->isVisible());
     QCOMPARE(playerStates.count(), 0);
     QCOMPARE(menu->player()->state(), QMediaPlayer::StoppedState);
+}
+
+void TestCatalogueMenu::enlargedPictureFillsTheWindow_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QSize>("pictureSize");
+
+    QTest::newRow("1280 × 800, landscape") << QSize(1280, 800) << QSize(64, 48);
+    QTest::newRow("1280 × 800, very wide") << QSize(1280, 800) << QSize(300, 40);
+    QTest::newRow("1920 × 1080, portrait") << QSize(1920, 1080) << QSize(30, 60);
+    QTest::newRow("1920 × 1080, large") << QSize(1920, 1080) << QSize(3000, 2000);
+}
+
+void TestCatalogueMenu::enlargedPictureFillsTheWindow()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(QSize, pictureSize);
+
+    fixture->writePng(QStringLiteral("/images/sujet.png"), pictureSize.width(), pictureSize.height());
+    writePictureCatalogue({QStringLiteral("sujet.png")});
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    menu->window().resize(windowSize);
+    menu->settle();
+    menu->click(menu->speciesEntry(QStringLiteral("sujet - 0 fichier(s)")));
+    menu->click(menu->item(QStringLiteral("animal")));
+    QQuickItem* overlay = menu->item(QStringLiteral("zoomPix"));
+    QVERIFY(overlay->isVisible());
+    QQuickItem* picture = menu->item(QStringLiteral("animalZoom"));
+    QTRY_COMPARE(picture->property("status").toInt(), imageReady);
+    menu->settle();
+
+    // As large as the room the texts leave, its aspect kept.
+    const qreal paintedWidth = picture->property("paintedWidth").toReal();
+    const qreal paintedHeight = picture->property("paintedHeight").toReal();
+    const QString painted = QStringLiteral("%1 × %2 in %3 × %4")
+                                .arg(paintedWidth)
+                                .arg(paintedHeight)
+                                .arg(picture->width())
+                                .arg(picture->height());
+    QVERIFY2(qAbs(paintedWidth / paintedHeight - qreal(pictureSize.width()) / pictureSize.height())
+                 < 0.02 * pictureSize.width() / pictureSize.height(),
+             qPrintable(painted));
+    QVERIFY2(qAbs(paintedWidth - picture->width()) < 1.5 || qAbs(paintedHeight - picture->height()) < 1.5,
+             qPrintable(painted));
+    QVERIFY2(picture->width() > 0.9 * windowSize.width() && picture->height() > 0.6 * windowSize.height(),
+             qPrintable(painted));
+
+    // The description and the credits below it, whole and inside the window.
+    const QRectF pictureBox(picture->mapToScene(QPointF(0, 0)), picture->size());
+    qreal top = pictureBox.bottom();
+    for (const char* name : {"description", "infoLabel"}) {
+        QQuickItem* label = menu->item(QString::fromLatin1(name));
+        QVERIFY(label->isVisible());
+        QVERIFY(!label->property("text").toString().isEmpty());
+        QVERIFY(!label->property("truncated").toBool());
+        const QRectF box(label->mapToScene(QPointF(0, 0)), label->size());
+        QVERIFY2(box.top() >= top - 0.5 && box.bottom() <= windowSize.height() && box.left() >= 0
+                     && box.right() <= windowSize.width(),
+                 qPrintable(QStringLiteral("%1 at %2, %3, %4 × %5").arg(QString::fromLatin1(name))
+                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        QVERIFY(label->property("contentWidth").toReal() <= box.width() + 0.5);
+        top = box.bottom();
+    }
+    QVERIFY(menu->item(QStringLiteral("description"))->property("lineCount").toInt() > 1);
+
+    // It lies over the plots too: a click on the spectrogram reaches it, and closes it.
+    QWidget* plot = menu->spectrogramWidget();
+    const QPoint onPlot = plot->mapTo(&menu->window(), plot->rect().center());
+    QCOMPARE(menu->window().childAt(onPlot), menu->overlayView());
+    QTest::mouseClick(menu->overlayView(), Qt::LeftButton, Qt::NoModifier,
+                      menu->overlayView()->mapFrom(&menu->window(), onPlot));
+    menu->settle();
+    QVERIFY(!overlay->isVisible());
+    QVERIFY(menu->window().childAt(onPlot) != menu->overlayView());
+}
+
+void TestCatalogueMenu::pictureThatIsNoFile()
+{
+    // A FIFO that no one writes: opening it as a file would wait for ever.
+    const QString fifo = fixture->dataDir() + QStringLiteral("/images/tube.png");
+    QVERIFY(QDir().mkpath(QFileInfo(fifo).absolutePath()));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    fixture->writePng(QStringLiteral("/images/sujet.png"), 40, 30);
+    writePictureCatalogue({QStringLiteral("tube.png"), QStringLiteral("sujet.png")});
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+
+    menu->click(menu->speciesEntry(QStringLiteral("tube - 0 fichier(s)")));
+    // It reads as missing; the texts are shown.
+    QTRY_COMPARE(menu->item(QStringLiteral("animal"))->property("status").toInt(), imageError);
+    QTRY_COMPARE(menu->item(QStringLiteral("animalZoom"))->property("status").toInt(), imageError);
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QStringLiteral("tube"));
+    QCOMPARE(menu->item(QStringLiteral("description"))->property("text").toString(), longDescription);
+
+    // Nothing is left waiting on it: the next picture comes.
+    menu->click(menu->speciesEntry(QStringLiteral("sujet - 0 fichier(s)")));
+    QTRY_COMPARE(menu->item(QStringLiteral("animal"))->property("status").toInt(), imageReady);
+}
+
+void TestCatalogueMenu::hugePictureLoadsAside()
+{
+    // 20000 × 20000: 1.6 GB decoded whole, a few megabytes in the file.
+    const QString path = fixture->dataDir() + QStringLiteral("/images/geant.png");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(PngFixtures::writeHuge(path, 20000, 20000, QColor(200, 40, 40), QColor(40, 40, 200)));
+    writePictureCatalogue({QStringLiteral("geant.png")});
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    const qint64 before = peakMemoryMiB();
+
+    // The click returns while the picture is still being read.
+    menu->click(menu->speciesEntry(QStringLiteral("geant - 0 fichier(s)")));
+    QQuickItem* animal = menu->item(QStringLiteral("animal"));
+    QCOMPARE(animal->property("status").toInt(), imageLoading);
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QStringLiteral("geant"));
+    QTRY_COMPARE_WITH_TIMEOUT(animal->property("status").toInt(), imageReady, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(menu->item(QStringLiteral("animalZoom"))->property("status").toInt(), imageReady,
+                              60000);
+    const qint64 peak = peakMemoryMiB();
+    QVERIFY2(peak < before + 300, qPrintable(QStringLiteral("peak memory %1 MiB, %2 MiB before").arg(peak).arg(before)));
 }
 
 void TestCatalogueMenu::unusableCatalogue_data()

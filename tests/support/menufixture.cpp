@@ -2,6 +2,8 @@
 
 #include "audiowidget.h"
 #include "mainwidget.h"
+#include "menuview.h"
+#include "pictureoverlayview.h"
 #include "playercontrols.h"
 #include "spectrogramwidget.h"
 #include "wavwriter.h"
@@ -151,7 +153,8 @@ QStringList QmlMessageRecorder::messages() const
 MenuWindow::MenuWindow(const QString& dataDir)
     : mainWidget(std::make_unique<MainWidget>(dataDir))
 {
-    quickWidget = mainWidget->findChild<QQuickWidget*>();
+    quickWidget = mainWidget->findChild<MenuView*>();
+    overlay = mainWidget->findChild<PictureOverlayView*>();
     mainWidget->resize(1600, 1000);
     mainWidget->show();
     if (!QTest::qWaitForWindowExposed(mainWidget.get()))
@@ -169,6 +172,11 @@ MainWidget& MenuWindow::window() const
 QQuickWidget* MenuWindow::view() const
 {
     return quickWidget;
+}
+
+QQuickWidget* MenuWindow::overlayView() const
+{
+    return overlay;
 }
 
 QQuickItem* MenuWindow::root() const
@@ -219,7 +227,11 @@ QList<QQuickItem*> MenuWindow::items(const QString& objectName) const
     if (root())
         collectItems(root(), objectName, found);
     sortInReadingOrder(found);
-    return found;
+    QList<QQuickItem*> overlayItems;
+    if (overlay && overlay->rootObject())
+        collectItems(overlay->rootObject(), objectName, overlayItems);
+    sortInReadingOrder(overlayItems);
+    return found + overlayItems;
 }
 
 QVariant MenuWindow::read(QObject* object, const QString& property)
@@ -234,6 +246,8 @@ void MenuWindow::settle() const
     // place their items.
     if (quickWidget)
         quickWidget->grabFramebuffer();
+    if (overlay && overlay->isVisible())
+        overlay->grabFramebuffer();
     QCoreApplication::processEvents();
 }
 
@@ -245,8 +259,13 @@ void MenuWindow::click(QQuickItem* item) const
 void MenuWindow::clickAt(QQuickItem* item, QPointF local) const
 {
     settle();
-    const QPoint point = item->mapToScene(local).toPoint();
-    QTest::mouseClick(quickWidget, Qt::LeftButton, Qt::NoModifier, point);
+    QQuickWidget* host = overlay && item->window() == overlay->quickWindow() ? static_cast<QQuickWidget*>(overlay)
+                                                                             : quickWidget;
+    const QPoint inWindow = host->mapTo(mainWidget.get(), item->mapToScene(local).toPoint());
+    QWidget* target = mainWidget->childAt(inWindow);
+    if (!target)
+        target = mainWidget.get();
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(mainWidget.get(), inWindow));
     settle();
 }
 

@@ -21,6 +21,8 @@
 class AbstractPlot;
 class AudioWidget;
 class MainWidget;
+class MenuView;
+class PictureOverlayView;
 class PlayerControls;
 class QCPRange;
 class QCustomPlot;
@@ -81,7 +83,9 @@ public:
     MenuWindow& operator=(const MenuWindow&) = delete;
 
     MainWidget& window() const;
+    // The menu's view, and the enlarged picture's view over the whole window.
     QQuickWidget* view() const;
+    QQuickWidget* overlayView() const;
     QQuickItem* root() const;
     QGridLayout* grid() const;
     PlayerControls* playerControls() const;
@@ -90,10 +94,11 @@ public:
     SpectrogramWidget* spectrogramWidget() const;
     static QCustomPlot* plotOf(QWidget* plot);
 
-    // The document's item with this objectName; null when there is none.
+    // The documents' item with this objectName (the menu's or the enlarged
+    // picture's); null when there is none.
     QQuickItem* item(const QString& objectName) const;
     // All items with this objectName, in reading order (top to bottom, then left
-    // to right), visible or not.
+    // to right), visible or not; the menu's first.
     QList<QQuickItem*> items(const QString& objectName) const;
     // Reads a property of an item, dotted value-type paths ("icon.name") included.
     static QVariant read(QObject* object, const QString& property);
@@ -102,7 +107,8 @@ public:
     // current.
     void settle() const;
     // A left click as the user makes it, at a point given in the item's own
-    // coordinates (its centre by default).
+    // coordinates (its centre by default): it goes to whatever widget of the
+    // window lies on top there.
     void click(QQuickItem* item) const;
     void clickAt(QQuickItem* item, QPointF local) const;
     // Opens a combo box's list and clicks the entry at `index`.
@@ -118,7 +124,8 @@ public:
 
 private:
     std::unique_ptr<MainWidget> mainWidget;
-    QQuickWidget* quickWidget = nullptr;
+    MenuView* quickWidget = nullptr;
+    PictureOverlayView* overlay = nullptr;
 };
 
 // What the menu tests share: the program's look (the Imagine style and the
