@@ -77,7 +77,7 @@ int FourierTransformer::size() const
 bool FourierTransformer::setWindowFunction(const QString& name)
 {
     static const QString known[] = {QStringLiteral("Rectangular"), QStringLiteral("Hamming"),
-                                    QStringLiteral("Hann")};
+                                    QStringLiteral("Hann"), QStringLiteral("Blackman-Harris")};
     if (name.isEmpty()) {
         windowName.clear();
         computeWindow();
@@ -98,13 +98,19 @@ QString FourierTransformer::windowFunction() const
     return windowName;
 }
 
+const std::vector<double>& FourierTransformer::windowWeights() const
+{
+    return weights;
+}
+
 void FourierTransformer::computeWindow()
 {
     weights.clear();
     const int n = transformSize;
     const bool hamming = windowName == QLatin1String("Hamming");
     const bool hann = windowName == QLatin1String("Hann");
-    if (n == 0 || (!hamming && !hann))
+    const bool blackmanHarris = windowName == QLatin1String("Blackman-Harris");
+    if (n == 0 || (!hamming && !hann && !blackmanHarris))
         return;
 
     // The taper spans all N points, so that its ends fall on the first and last
@@ -112,8 +118,15 @@ void FourierTransformer::computeWindow()
     weights.resize(size_t(n));
     const double twoPi = 2.0 * M_PI;
     for (int i = 0; i < n; ++i) {
-        const double c = std::cos(twoPi * i / (n - 1));
-        weights[size_t(i)] = hamming ? 0.54 - 0.46 * c : 0.5 * (1.0 - c);
+        const double phase = twoPi * i / (n - 1);
+        const double c = std::cos(phase);
+        if (blackmanHarris)
+            // The four-term window: side lobes 92 dB down, a main lobe four
+            // bins wide on each side.
+            weights[size_t(i)] =
+                0.35875 - 0.48829 * c + 0.14128 * std::cos(2 * phase) - 0.01168 * std::cos(3 * phase);
+        else
+            weights[size_t(i)] = hamming ? 0.54 - 0.46 * c : 0.5 * (1.0 - c);
     }
 }
 

@@ -30,12 +30,14 @@ public:
     bool setSize(int size);
     int size() const;
 
-    // "Rectangular", "Hamming" or "Hann", in any letter case; the empty name
-    // also means no window. An unknown name is refused with false and the
-    // previous window stays selected.
+    // "Rectangular", "Hamming", "Hann" or "Blackman-Harris" (four terms), in
+    // any letter case; the empty name also means no window. An unknown name is
+    // refused with false and the previous window stays selected.
     bool setWindowFunction(const QString& name);
     // The selected window's name as listed above, or an empty string for none.
     QString windowFunction() const;
+    // The N weights forwardTransform applies, empty when no window is applied.
+    const std::vector<double>& windowWeights() const;
 
     // Multiplies input[0 .. N-1] in place by the window, transforms those N
     // values and writes N doubles to output, packed: output[0 .. N/2] hold the

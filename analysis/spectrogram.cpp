@@ -31,8 +31,31 @@ Spectrogram::Spectrogram()
     transformer.setSize(transformSize);
     transformer.setWindowFunction(QStringLiteral("Hamming"));
 
+    // A Hamming window's side lobes stay some 43 dB below a tone's peak for
+    // dozens of bins, a skirt that smears every whistle over the whole
+    // spectrum; the four-term Blackman-Harris window puts everything more than
+    // four bins away from a tone 92 dB down.
+    fineTransformer.setSize(transformSize);
+    fineTransformer.setWindowFunction(QStringLiteral("Blackman-Harris"));
+    // A sine of amplitude 1 centred on bin k gives |X[k]| = (sum of the
+    // weights) / 2: that power is 0 dB FS.
+    double weightSum = 0.0;
+    for (double weight : fineTransformer.windowWeights())
+        weightSum += weight;
+    fullScalePower = weightSum * weightSum / 4.0;
+
     packed.resize(transformSize);
     spectrum.resize(transformSize / 2 + 1);
+}
+
+void Spectrogram::setAnalysis(int analysis)
+{
+    chosenAnalysis.store(analysis == Fine ? Fine : Standard);
+}
+
+int Spectrogram::analysis() const
+{
+    return chosenAnalysis.load();
 }
 
 void Spectrogram::computeFFT()
@@ -63,6 +86,11 @@ void Spectrogram::computeFFT()
     values.reserve(frameCount * binsKept);
 
     const double* source = samples.constData();
+    if (chosenAnalysis.load() == Fine) {
+        appendFineSpectra(source, sampleCount, step, frameCount);
+        emit dataReady(values);
+        return;
+    }
     double* frame = frameBuffer.get();
 
     // Frame 0 has no half step before it and is taken as recorded, mean and
@@ -112,5 +140,47 @@ void Spectrogram::appendSpectrum(int length)
         // the scale the colour range's defaults and steps are set in; the 10^6
         // puts a bin 60 dB below unit power at 0.
         levels[k] = 20.0 * std::log(1e6 * (im * im + re * re));
+    }
+}
+
+void Spectrogram::appendFineSpectra(const double* samples, int sampleCount, int step, int frameCount)
+{
+    double* frame = frameBuffer.get();
+    const double* weights = fineTransformer.windowWeights().data();
+    constexpr int half = transformSize / 2;
+    for (int i = 0; i < frameCount; ++i) {
+        // Centred on the step's own time, where the map draws the frame: the
+        // recording's samples i * step - 1024 to i * step + 1023.
+        const qint64 start = qint64(i) * step - half;
+        const int first = int(std::max<qint64>(start, 0));
+        const int end = int(std::min<qint64>(start + transformSize, sampleCount));
+        const int offset = int(first - start);
+        const int count = end - first;
+        std::fill(frame, frame + offset, 0.0);
+        std::copy(samples + first, samples + end, frame + offset);
+        std::fill(frame + offset + count, frame + transformSize, 0.0);
+
+        // The mean as the window weighs it, taken out of the recording's
+        // samples: the windowed frame then holds no constant at all. A plain
+        // mean would leave one of its own (a 440 Hz tone's 20 cycles do not
+        // average out) and light the lowest bins 30 dB below the tone.
+        double weighted = 0.0;
+        double weightSum = 0.0;
+        for (int j = offset; j < offset + count; ++j) {
+            weighted += weights[j] * frame[j];
+            weightSum += weights[j];
+        }
+        const double mean = weightSum > 0 ? weighted / weightSum : 0.0;
+        for (int j = offset; j < offset + count; ++j)
+            frame[j] -= mean;
+
+        fineTransformer.forwardTransform(frame, packed.data());
+        fineTransformer.unpack(packed.data(), spectrum.data());
+        const int at = values.size();
+        values.resize(at + binsKept);
+        double* levels = values.data() + at;
+        const std::complex<double>* bins = spectrum.data();
+        for (int k = 0; k < binsKept; ++k)
+            levels[k] = 10.0 * std::log10(std::norm(bins[k]) / fullScalePower);
     }
 }

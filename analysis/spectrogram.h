@@ -5,12 +5,15 @@
 // 1024 levels for every 10 ms step. The main window holds it by value and moves
 // it to the worker thread; computeFFT() runs there, reads the current track and
 // sends the whole result back with dataReady(), queued to the GUI thread.
+// Two analyses: Standard (the levels the colour scale's defaults are set for)
+// and Fine (each frame 2048 samples of the recording, levels in dB FS).
 
 #include "fouriertransformer.h"
 
 #include <QObject>
 #include <QVector>
 
+#include <atomic>
 #include <complex>
 #include <memory>
 #include <vector>
@@ -20,7 +23,15 @@ class Spectrogram : public QObject
     Q_OBJECT
 
 public:
+    // In the order of the menu's "Analyse" list.
+    enum Analysis { Standard = 0, Fine = 1 };
+
     explicit Spectrogram();
+
+    // The analysis of the computations that start from now on; any other
+    // value is taken as Standard. Called from any thread.
+    void setAnalysis(int analysis);
+    int analysis() const;
 
 signals:
     void dataReady(QVector<double>);
@@ -33,9 +44,16 @@ private:
     // zero-padded to the transform size; the window is applied there in place)
     // and appends its levels.
     void appendSpectrum(int length);
+    // Fine: frames of transformSize samples centred on each step, zero only
+    // beyond the recording's ends, their mean under the window taken out.
+    void appendFineSpectra(const double* samples, int sampleCount, int step, int frameCount);
 
     QVector<double> values;
     FourierTransformer transformer{0, QString()};
+    // Fine's own window; the power a full-scale sine gives in its bin there.
+    FourierTransformer fineTransformer{0, QString()};
+    double fullScalePower = 1.0;
+    std::atomic<int> chosenAnalysis{Standard};
 
     // Working buffers, kept from frame to frame and from one computation to the
     // next so that a frame costs no allocation. The frame buffer holds only the

@@ -18,7 +18,10 @@ using LongComplex = std::complex<long double>;
 
 long double windowWeight(const QString& window, int i, int n)
 {
-    const long double c = std::cos(2.0L * 3.14159265358979323846264338327950288L * i / (n - 1));
+    const long double phase = 2.0L * 3.14159265358979323846264338327950288L * i / (n - 1);
+    const long double c = std::cos(phase);
+    if (window.compare("Blackman-Harris", Qt::CaseInsensitive) == 0)
+        return 0.35875L - 0.48829L * c + 0.14128L * std::cos(2 * phase) - 0.01168L * std::cos(3 * phase);
     if (window.compare("Hamming", Qt::CaseInsensitive) == 0)
         return 0.54L - 0.46L * c;
     if (window.compare("Hann", Qt::CaseInsensitive) == 0)
@@ -166,6 +169,7 @@ void TestFourierTransformer::windowNames_data()
     QTest::newRow("hamming") << "hamming" << true << "Hamming";
     QTest::newRow("HANN") << "HANN" << true << "Hann";
     QTest::newRow("rectangular") << "rectangular" << true << "Rectangular";
+    QTest::newRow("blackman-harris") << "blackman-harris" << true << "Blackman-Harris";
     QTest::newRow("empty means none") << "" << true << "";
     QTest::newRow("unknown") << "Blackman" << false << "Hann";
     QTest::newRow("trailing space") << "Hamming " << false << "Hann";
@@ -199,6 +203,7 @@ void TestFourierTransformer::windowWeights_data()
     QTest::newRow("Hamming chosen before the size") << 0 << "Hamming" << 2048;
     QTest::newRow("Hamming resized from 8 to 16") << 8 << "Hamming" << 16;
     QTest::newRow("Hann 2048") << 2048 << "Hann" << 2048;
+    QTest::newRow("Blackman-Harris 2048") << 2048 << "Blackman-Harris" << 2048;
     QTest::newRow("Hamming 2") << 2 << "Hamming" << 2;
     QTest::newRow("Rectangular 16") << 16 << "Rectangular" << 16;
     QTest::newRow("no window, resized from 4 to 8") << 4 << "" << 8;
@@ -228,12 +233,24 @@ void TestFourierTransformer::windowWeights()
     }
     for (int i = size; i < size + guard; ++i)
         QCOMPARE(input[size_t(i)], sentinel);
+    // The weights it tells are the ones it applied.
+    const std::vector<double>& weights = transformer.windowWeights();
+    if (window.isEmpty() || window == "Rectangular") {
+        QVERIFY(weights.empty());
+    } else {
+        QCOMPARE(int(weights.size()), size);
+        for (int i = 0; i < size; ++i)
+            QVERIFY(qAbs(weights[size_t(i)] - double(windowWeight(window, i, size))) <= 1e-15);
+    }
 
     if (window == "Hamming") {
         QVERIFY(qAbs(input[0] - 0.08 * before[0]) < 1e-15);
         QVERIFY(qAbs(input[size_t(size - 1)] - 0.08 * before[size_t(size - 1)]) < 1e-14);
     } else if (window == "Hann") {
         QVERIFY(qAbs(input[0]) < 1e-15);
+    } else if (window == "Blackman-Harris") {
+        QVERIFY(qAbs(input[0] - 6e-5 * before[0]) < 1e-15);
+        QVERIFY(qAbs(input[size_t(size / 2)] - before[size_t(size / 2)]) < 1e-5);
     } else {
         QCOMPARE(input, before);
     }
@@ -256,6 +273,8 @@ void TestFourierTransformer::forwardMatchesDirectDft_data()
     QTest::newRow("sine bin 700.3, Hamming 2048") << 2048 << "Hamming" << "sine" << 700.3 << 700 << 0;
     QTest::newRow("sine bin 1023, Hamming 2048") << 2048 << "Hamming" << "sine" << 1023.0 << 1023 << 0;
     QTest::newRow("sine bin 250, Hann 2048") << 2048 << "Hann" << "sine" << 250.0 << 250 << 0;
+    QTest::newRow("sine bin 20.43, Blackman-Harris 2048") << 2048 << "Blackman-Harris" << "sine" << 20.43 << 20 << 0;
+    QTest::newRow("random, Blackman-Harris 2048") << 2048 << "Blackman-Harris" << "random" << 0.0 << -1 << 0;
     QTest::newRow("sine bin 5, Rectangular 64") << 64 << "Rectangular" << "sine" << 5.0 << 5 << 0;
     QTest::newRow("random, Hamming 2048") << 2048 << "Hamming" << "random" << 0.0 << -1 << 0;
     QTest::newRow("random, Hann 4096") << 4096 << "Hann" << "random" << 0.0 << -1 << 0;

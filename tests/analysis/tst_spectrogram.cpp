@@ -61,9 +61,20 @@ std::vector<qint16> sinePcm(int count, double cyclesPerTransform)
     return pcm;
 }
 
+long double hammingWeight(int i)
+{
+    return 0.54L - 0.46L * std::cos(2.0L * pi * i / (transformSize - 1));
+}
+
+long double blackmanHarrisWeight(int i)
+{
+    const long double phase = 2.0L * pi * i / (transformSize - 1);
+    return 0.35875L - 0.48829L * std::cos(phase) + 0.14128L * std::cos(2 * phase) - 0.01168L * std::cos(3 * phase);
+}
+
 // Powers of bins 0 .. 1023 of one frame buffer, by a textbook DFT of the
-// Hamming-windowed, zero-padded buffer in extended precision.
-std::vector<long double> oraclePowers(std::vector<long double> buffer)
+// windowed (Hamming unless told), zero-padded buffer in extended precision.
+std::vector<long double> oraclePowers(std::vector<long double> buffer, long double (*weight)(int) = hammingWeight)
 {
     if (buffer.size() > size_t(transformSize))
         buffer.resize(size_t(transformSize));
@@ -73,7 +84,7 @@ std::vector<long double> oraclePowers(std::vector<long double> buffer)
         sines[size_t(m)] = std::sin(2.0L * pi * m / transformSize);
     }
     for (size_t i = 0; i < buffer.size(); ++i)
-        buffer[i] *= 0.54L - 0.46L * std::cos(2.0L * pi * i / (transformSize - 1));
+        buffer[i] *= weight(int(i));
     std::vector<long double> powers(bins);
     for (int k = 0; k < bins; ++k) {
         long double re = 0, im = 0;
@@ -126,6 +137,60 @@ bool levelsMatch(const double* levels, const std::vector<long double>& powers, Q
         if (!(std::abs(actual - expected) <= tolerance)) {
             *failure = QString("bin %1: %2 where %3 was expected")
                            .arg(k).arg(actual, 0, 'g', 17).arg(double(expected), 0, 'g', 17);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The Fine frame f: the transform's 2048 samples centred on the step's start,
+// zero beyond the recording's ends, the recording's samples less their mean
+// under the Blackman-Harris window.
+std::vector<long double> fineBuffer(const QVector<double>& samples, int step, int f)
+{
+    std::vector<long double> buffer(transformSize, 0.0L);
+    std::vector<bool> recorded(transformSize, false);
+    long double weighted = 0, weights = 0;
+    for (int j = 0; j < transformSize; ++j) {
+        const qint64 index = qint64(f) * step - transformSize / 2 + j;
+        if (index >= 0 && index < samples.size()) {
+            buffer[size_t(j)] = samples[int(index)];
+            recorded[size_t(j)] = true;
+            weighted += blackmanHarrisWeight(j) * buffer[size_t(j)];
+            weights += blackmanHarrisWeight(j);
+        }
+    }
+    for (int j = 0; j < transformSize; ++j)
+        if (recorded[size_t(j)])
+            buffer[size_t(j)] -= weighted / weights;
+    return buffer;
+}
+
+// The power of a full-scale sine centred on its bin under the window: 0 dB FS.
+long double fullScalePower()
+{
+    long double sum = 0;
+    for (int j = 0; j < transformSize; ++j)
+        sum += blackmanHarrisWeight(j);
+    return sum * sum / 4;
+}
+
+// Fine levels in dB FS against the powers of a direct DFT: the power each level
+// stands for within a relative 1e-9, and the transform's absolute rounding
+// error allowed for in bins far below the loudest.
+bool fineLevelsMatch(const double* levels, const std::vector<long double>& powers, QString* failure)
+{
+    const long double loudest = *std::max_element(powers.begin(), powers.end());
+    const long double reference = fullScalePower();
+    for (int k = 0; k < bins; ++k) {
+        const long double expected = powers[size_t(k)];
+        const long double actual = reference * std::pow(10.0L, levels[k] / 10.0L);
+        const long double tolerance = 1e-9L * expected + 1e-10L * std::sqrt(loudest * expected) + 1e-24L * loudest;
+        if (!(std::abs(actual - expected) <= tolerance)) {
+            *failure = QString("bin %1: %2 dB FS where %3 was expected")
+                           .arg(k)
+                           .arg(levels[k], 0, 'g', 17)
+                           .arg(double(10.0L * std::log10(expected / reference)), 0, 'g', 17);
             return false;
         }
     }
@@ -206,6 +271,12 @@ private slots:
     void resultsAreIndependentCopies();
     void queuedComputationsRunInRequestOrder();
     void twoTracksInQuickSuccession();
+    void fineFramesMatchDirectDft_data();
+    void fineFramesMatchDirectDft();
+    void fineToneIsOneLine_data();
+    void fineToneIsOneLine();
+    void fullScaleSineReadsZeroDecibels();
+    void standardUnchangedAfterFine();
 };
 
 void TestSpectrogram::frameGeometry_data()
@@ -533,6 +604,175 @@ void TestSpectrogram::twoTracksInQuickSuccession()
     const QVector<double> first = result(spy, 0);
     QVERIFY(first == expectedA || first == expectedBetween || first == expectedB);
     QCOMPARE(result(spy, 1), expectedB);
+}
+
+void TestSpectrogram::fineFramesMatchDirectDft_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("pcmFrames");
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("44100 Hz, one second") << 44100 << 44100 << 100;
+    QTest::newRow("22050 Hz, step truncated") << 22050 << 22050 << 100;
+    QTest::newRow("8000 Hz, frames reach over many steps") << 8000 << 8000 << 100;
+    QTest::newRow("one frame, shorter than the transform") << 44100 << 440 << 1;
+    QTest::newRow("192000 Hz, steps near the transform size") << 192000 << 7680 << 4;
+}
+
+void TestSpectrogram::fineFramesMatchDirectDft()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(int, pcmFrames);
+    QFETCH(int, frames);
+
+    loadTrack(sampleRate, randomPcm(pcmFrames, unsigned(3 * sampleRate + pcmFrames)));
+    const QVector<double> samples = Track::instance()->getData();
+    const int step = sampleRate / 100;
+
+    Spectrogram spectrogram;
+    QCOMPARE(spectrogram.analysis(), int(Spectrogram::Standard));
+    spectrogram.setAnalysis(Spectrogram::Fine);
+    QCOMPARE(spectrogram.analysis(), int(Spectrogram::Fine));
+    QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+    spectrogram.computeFFT();
+    QCOMPARE(spy.count(), 1);
+    const QVector<double> levels = result(spy, 0);
+    // The same frames as the standard analysis gives.
+    QCOMPARE(levels.size(), frames * bins);
+    QCOMPARE(computedHere(sampleRate, randomPcm(pcmFrames, unsigned(3 * sampleRate + pcmFrames))).size(),
+             levels.size());
+
+    std::vector<int> checked;
+    if (frames <= 10) {
+        for (int f = 0; f < frames; ++f)
+            checked.push_back(f);
+    } else {
+        checked = {0, 1, 2, 3, frames / 2, frames - 3, frames - 1};
+    }
+    for (int f : checked) {
+        QString failure;
+        QVERIFY2(fineLevelsMatch(levels.constData() + f * bins,
+                                 oraclePowers(fineBuffer(samples, step, f), blackmanHarrisWeight), &failure),
+                 qPrintable(QString("frame %1, %2").arg(f).arg(failure)));
+    }
+    // The comparison tells a frame from its neighbour, and from one windowed
+    // as the standard analysis windows.
+    QString failure;
+    const int middle = frames / 2;
+    if (frames > 1)
+        QVERIFY(!fineLevelsMatch(levels.constData() + middle * bins,
+                                 oraclePowers(fineBuffer(samples, step, middle + 1), blackmanHarrisWeight), &failure));
+    QVERIFY(!fineLevelsMatch(levels.constData() + middle * bins, oraclePowers(fineBuffer(samples, step, middle)),
+                             &failure));
+    QCOMPARE(Track::instance()->getData(), samples);
+}
+
+void TestSpectrogram::fineToneIsOneLine_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<double>("frequency");
+
+    QTest::newRow("440 Hz at 44100 Hz") << 44100 << 440.0;
+    QTest::newRow("4000.5 Hz at 44100 Hz") << 44100 << 4000.5;
+    QTest::newRow("100 Hz at 44100 Hz") << 44100 << 100.0;
+    QTest::newRow("1234 Hz at 8000 Hz") << 8000 << 1234.0;
+}
+
+void TestSpectrogram::fineToneIsOneLine()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(double, frequency);
+
+    std::vector<qint16> pcm(size_t(sampleRate), 0);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = qint16(std::lround(26000.0 * std::sin(2.0 * M_PI * frequency * double(i) / sampleRate + 0.3)));
+    loadTrack(sampleRate, pcm);
+    const int step = sampleRate / 100;
+
+    Spectrogram spectrogram;
+    spectrogram.setAnalysis(Spectrogram::Fine);
+    QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+    spectrogram.computeFFT();
+    const QVector<double> levels = result(spy, 0);
+    const int frames = levels.size() / bins;
+    QCOMPARE(frames, 100);
+
+    const double binWidth = sampleRate / double(transformSize);
+    int framesChecked = 0;
+    for (int f = 0; f < frames; ++f) {
+        // Away from the ends: frames that lie wholly inside the recording.
+        if (f * step - transformSize / 2 < 0 || f * step + transformSize / 2 > sampleRate + 1)
+            continue;
+        ++framesChecked;
+        const double* frame = levels.constData() + f * bins;
+        const int peak = loudestBin(frame);
+        QVERIFY2(qAbs(peak * binWidth - frequency) <= binWidth,
+                 qPrintable(QString("frame %1: peak at bin %2").arg(f).arg(peak)));
+        for (int k = 0; k < bins; ++k) {
+            if (qAbs(k - peak) > 4)
+                QVERIFY2(frame[k] <= frame[peak] - 60.0,
+                         qPrintable(QString("frame %1: bin %2 at %3 dB, the peak at %4 dB")
+                                        .arg(f).arg(k).arg(frame[k]).arg(frame[peak])));
+        }
+    }
+    QVERIFY(framesChecked > frames / 2);
+
+    // The same tone in the standard analysis does not pass, so the check
+    // tells the two apart.
+    const QVector<double> standard = computedHere(sampleRate, pcm);
+    const double* frame = standard.constData() + frames / 2 * bins;
+    const int peak = loudestBin(frame);
+    bool smeared = false;
+    for (int k = 0; k < bins; ++k)
+        smeared = smeared || (qAbs(k - peak) > 4 && frame[k] > frame[peak] - 4.6 * 60.0);
+    QVERIFY(smeared);
+}
+
+void TestSpectrogram::fullScaleSineReadsZeroDecibels()
+{
+    // Sines centred on bin 20: full scale (32767 of 32768) and half scale.
+    const double frequency = 20 * 44100.0 / transformSize;
+    for (const double amplitude : {32767.0, 16384.0}) {
+        std::vector<qint16> pcm(44100);
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = qint16(std::lround(amplitude * std::sin(2.0 * M_PI * frequency * double(i) / 44100)));
+        loadTrack(44100, pcm);
+        Spectrogram spectrogram;
+        spectrogram.setAnalysis(Spectrogram::Fine);
+        QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+        spectrogram.computeFFT();
+        const QVector<double> levels = result(spy, 0);
+        const double expected = 20 * std::log10(amplitude / 32768);
+        for (int f = 5; f < 95; ++f) {
+            const double* frame = levels.constData() + f * bins;
+            QCOMPARE(loudestBin(frame), 20);
+            QVERIFY2(qAbs(frame[20] - expected) < 0.01,
+                     qPrintable(QString("frame %1: %2 dB FS, %3 expected").arg(f).arg(frame[20]).arg(expected)));
+        }
+    }
+}
+
+void TestSpectrogram::standardUnchangedAfterFine()
+{
+    const std::vector<qint16> pcm = randomPcm(22050, 99u);
+    const QVector<double> fresh = computedHere(22050, pcm);
+
+    loadTrack(22050, pcm);
+    Spectrogram spectrogram;
+    QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+    spectrogram.setAnalysis(Spectrogram::Fine);
+    spectrogram.computeFFT();
+    // Any other value is the standard analysis.
+    spectrogram.setAnalysis(7);
+    QCOMPARE(spectrogram.analysis(), int(Spectrogram::Standard));
+    spectrogram.computeFFT();
+    spectrogram.setAnalysis(Spectrogram::Fine);
+    spectrogram.setAnalysis(Spectrogram::Standard);
+    spectrogram.computeFFT();
+    QCOMPARE(spy.count(), 3);
+    QVERIFY(result(spy, 0) != fresh);
+    QCOMPARE(result(spy, 1), fresh);
+    QCOMPARE(result(spy, 2), fresh);
 }
 
 QTEST_GUILESS_MAIN(TestSpectrogram)
