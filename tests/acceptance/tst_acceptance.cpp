@@ -129,6 +129,7 @@ private slots:
 
     void startsOnTheFirstFamily();
     void familyAndSpeciesChoice();
+    void enlargedPictureCoversTheWindow();
     void playbackMovesTimeAndCursors();
     void gradientChoiceRecoloursTheSpectrogram();
     void swappingMovesThePlots();
@@ -381,6 +382,52 @@ void TestAcceptance::familyAndSpeciesChoice()
     picture = screen::boundsOfNear(image, pictureArea, rainetteColour, 12);
     QVERIFY2(qAbs(double(picture.width()) / picture.height() - 200.0 / 150.0) < 0.05,
              qPrintable(QStringLiteral("the picture is shown %1 × %2").arg(picture.width()).arg(picture.height())));
+}
+
+void TestAcceptance::enlargedPictureCoversTheWindow()
+{
+    QImage image = shot(QStringLiteral("before-enlarging"));
+    const QRect small = screen::boundsOfNear(image, pictureArea, rainetteColour, 12);
+    QVERIFY(!small.isEmpty());
+    QVERIFY(click(small.center()));
+
+    // The picture as large as the window allows, its shape kept, and the whole
+    // window (the plots too) behind the overlay's near-white veil.
+    const QRect whole(QPoint(0, 0), screenSize);
+    QRect picture;
+    bool enlarged = false;
+    image = waitForScreen(
+        QStringLiteral("enlarged"),
+        [&](const QImage& image) {
+            picture = screen::boundsOfNear(image, whole, rainetteColour, 12);
+            return picture.height() > screenSize.height() * 6 / 10 || picture.width() > screenSize.width() * 9 / 10;
+        },
+        &enlarged);
+    QVERIFY2(enlarged, qPrintable(QStringLiteral("the enlarged picture is %1 × %2").arg(picture.width()).arg(picture.height())));
+    QVERIFY2(qAbs(double(picture.width()) / picture.height() - 200.0 / 150.0) < 0.03,
+             qPrintable(QStringLiteral("the picture is shown %1 × %2").arg(picture.width()).arg(picture.height())));
+    for (const QRect& beside : {QRect(0, 0, picture.left() - 4, screenSize.height()),
+                                QRect(picture.right() + 4, 0, screenSize.width() - picture.right() - 4, screenSize.height())})
+        QVERIFY2(screen::meanBrightness(image, beside) > 215,
+                 qPrintable(QStringLiteral("the window beside the picture has a brightness of %1")
+                                .arg(screen::meanBrightness(image, beside))));
+    // The description and the credits, in dark text below it.
+    const QRect below(0, picture.bottom() + 2, screenSize.width(), screenSize.height() - picture.bottom() - 2);
+    const QVector<screen::Span> lines = screen::bands(image, below, Qt::Horizontal, 1, 3,
+                                                      [](QRgb pixel) { return screen::brightness(pixel) < 110; });
+    QVERIFY2(lines.size() >= 2, qPrintable(QStringLiteral("%1 lines of text below the picture").arg(lines.size())));
+
+    // A click on what was the spectrogram closes it.
+    QVERIFY(click(QPoint(picture.left() / 2, bottomArea.center().y())));
+    bool closed = false;
+    waitForScreen(
+        QStringLiteral("enlarged-closed"),
+        [&](const QImage& image) {
+            return screen::boundsOfNear(image, whole, rainetteColour, 12) == small
+                   && screen::meanBrightness(image, bottomArea) < 200;
+        },
+        &closed);
+    QVERIFY2(closed, "a click did not close the enlarged picture");
 }
 
 void TestAcceptance::playbackMovesTimeAndCursors()
