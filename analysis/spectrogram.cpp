@@ -12,6 +12,9 @@ namespace {
 
 constexpr int transformSize = 2048;
 constexpr int binsKept = 1024;
+// How often a computation looks whether its recording is still current: a
+// few milliseconds of work apart.
+constexpr int framesBetweenLooks = 256;
 
 // The largest result a QVector<double> can hold (its block, header included,
 // must stay within an int's byte count). A longer recording gets an empty
@@ -58,15 +61,53 @@ int Spectrogram::analysis() const
     return chosenAnalysis.load();
 }
 
+void Spectrogram::expectRequest()
+{
+    const quint64 current = Track::instance()->generation();
+    std::lock_guard<std::mutex> locker(requestLock);
+    requests.push_back(current);
+}
+
+bool Spectrogram::overtaken() const
+{
+    return Track::instance()->generation() != computing;
+}
+
 void Spectrogram::computeFFT()
 {
     // A fresh vector rather than clear(): the last result is still shared with
     // the copy that went out with dataReady, and clearing would first copy it.
     values = QVector<double>();
 
+    bool announced = false;
+    quint64 requested = 0;
+    {
+        std::lock_guard<std::mutex> locker(requestLock);
+        if (!requests.empty()) {
+            announced = true;
+            requested = requests.front();
+            requests.pop_front();
+        }
+    }
+
     // Samples and format of one and the same recording, read together. The
     // samples are only read, so sharing the track's block is as good as a copy.
     const Track::Recording recording = Track::instance()->recording();
+    // Another recording came after the one this request was for: its own
+    // request is queued behind this one.
+    if (announced && requested != recording.generation)
+        return;
+    computing = recording.generation;
+    // A computation that another recording overtook stops early (the loops
+    // look now and then); either way its levels go nowhere.
+    const auto deliver = [this] {
+        if (overtaken()) {
+            values = QVector<double>();
+            return;
+        }
+        emit newResult(computing);
+        emit dataReady(values);
+    };
     const QVector<double>& samples = recording.data;
     const int sampleCount = samples.size();
     const int step = int(recording.format.sampleRate() * 0.01);
@@ -75,12 +116,12 @@ void Spectrogram::computeFFT()
     // Below 100 Hz there is no whole sample per 10 ms step, and a track shorter
     // than one step has no first frame: both give an empty result.
     if (step < 1 || sampleCount < step) {
-        emit dataReady(values);
+        deliver();
         return;
     }
     const int frameCount = sampleCount / step;
     if (frameCount > largestFrameCount) {
-        emit dataReady(values);
+        deliver();
         return;
     }
     values.reserve(frameCount * binsKept);
@@ -88,7 +129,7 @@ void Spectrogram::computeFFT()
     const double* source = samples.constData();
     if (chosenAnalysis.load() == Fine) {
         appendFineSpectra(source, sampleCount, step, frameCount);
-        emit dataReady(values);
+        deliver();
         return;
     }
     double* frame = frameBuffer.get();
@@ -106,6 +147,8 @@ void Spectrogram::computeFFT()
     const int length = step + overlap;
     const int used = std::min(length, transformSize);
     for (int i = 1; i < frameCount; ++i) {
+        if (i % framesBetweenLooks == 0 && overtaken())
+            break;
         const double* first = source + (i * step - overlap);
         double sum = 0.0;
         for (int j = 0; j < length; ++j)
@@ -116,7 +159,7 @@ void Spectrogram::computeFFT()
         appendSpectrum(used);
     }
 
-    emit dataReady(values);
+    deliver();
 }
 
 void Spectrogram::appendSpectrum(int length)
@@ -149,6 +192,8 @@ void Spectrogram::appendFineSpectra(const double* samples, int sampleCount, int 
     const double* weights = fineTransformer.windowWeights().data();
     constexpr int half = transformSize / 2;
     for (int i = 0; i < frameCount; ++i) {
+        if (i % framesBetweenLooks == 0 && overtaken())
+            break;
         // Centred on the step's own time, where the map draws the frame: the
         // recording's samples i * step - 1024 to i * step + 1023.
         const qint64 start = qint64(i) * step - half;

@@ -7,6 +7,11 @@
 // sends the whole result back with dataReady(), queued to the GUI thread.
 // Two analyses: Standard (the levels the colour scale's defaults are set for)
 // and Fine (each frame 2048 samples of the recording, levels in dB FS).
+// Work for a recording that another one has replaced is dropped: a request
+// whose recording is no longer current does not run, a computation that is
+// overtaken stops without a result, and every result is announced with the
+// generation of its recording (newResult, right before dataReady) so that the
+// receiver can drop one that was overtaken on its way.
 
 #include "fouriertransformer.h"
 
@@ -15,7 +20,9 @@
 
 #include <atomic>
 #include <complex>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Spectrogram : public QObject
@@ -33,8 +40,16 @@ public:
     void setAnalysis(int analysis);
     int analysis() const;
 
+    // Called on the announcing thread right before each queued computeFFT()
+    // request: the request is for the recording the track holds now. Requests
+    // that come without it (direct calls) compute whatever recording is current.
+    void expectRequest();
+
 signals:
     void dataReady(QVector<double>);
+    // Emitted right before each dataReady: the track generation (see
+    // Track::generation) of the recording whose levels it carries.
+    void newResult(quint64 generation);
 
 public slots:
     void computeFFT();
@@ -47,6 +62,8 @@ private:
     // Fine: frames of transformSize samples centred on each step, zero only
     // beyond the recording's ends, their mean under the window taken out.
     void appendFineSpectra(const double* samples, int sampleCount, int step, int frameCount);
+    // Whether the track holds another recording than the one being computed.
+    bool overtaken() const;
 
     QVector<double> values;
     FourierTransformer transformer{0, QString()};
@@ -62,6 +79,13 @@ private:
     std::unique_ptr<double, void (*)(void*)> frameBuffer;
     std::vector<double> packed;
     std::vector<std::complex<double>> spectrum;
+
+    // Track generations of the requests announced through expectRequest() and
+    // not yet run, oldest first; written on the announcing thread.
+    std::mutex requestLock;
+    std::deque<quint64> requests;
+    // The track generation of the recording being computed; worker thread only.
+    quint64 computing = 0;
 };
 
 #endif

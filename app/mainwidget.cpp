@@ -33,7 +33,10 @@ MainWidget::MainWidget(QString dataDir)
 
     // The worker is told first: its call is queued to its own thread, so the
     // spectrogram is computed while this thread draws the waveform and sizes the
-    // map, instead of after them. The GUI-thread slots keep their order.
+    // map, instead of after them. The GUI-thread slots keep their order. Each
+    // request first tells the worker which recording it is for, so that one
+    // overtaken by a later recording is dropped instead of computed.
+    connect(playerControls, &PlayerControls::newTrack, this, [this] { spectrogramWorker.expectRequest(); });
     connect(playerControls, &PlayerControls::newTrack, &spectrogramWorker, &Spectrogram::computeFFT);
 
     audioWidget = new AudioWidget();
@@ -51,6 +54,7 @@ MainWidget::MainWidget(QString dataDir)
     connect(playerControls, &PlayerControls::newTrack, spectrogramWidget, &SpectrogramWidget::setAxis);
     connect(playerControls, &PlayerControls::newPosition, spectrogramWidget, &SpectrogramWidget::updateCursor);
     connect(&spectrogramWorker, &Spectrogram::dataReady, spectrogramWidget, &SpectrogramWidget::plot);
+    connect(&spectrogramWorker, &Spectrogram::newResult, spectrogramWidget, &SpectrogramWidget::expectResult);
     // A recording that is not shown must not leave the previous one's plots up.
     connect(playerControls, &PlayerControls::newProblem, audioWidget, &AudioWidget::clearTrack);
     connect(playerControls, &PlayerControls::newProblem, spectrogramWidget, &SpectrogramWidget::clearTrack);

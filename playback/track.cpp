@@ -93,7 +93,12 @@ Track::~Track()
 Track::Recording Track::recording() const
 {
     std::lock_guard<std::mutex> locker(recordingLock);
-    return Recording{data, format};
+    return Recording{data, dataFormat, storedGeneration.load()};
+}
+
+quint64 Track::generation() const
+{
+    return storedGeneration.load();
 }
 
 QStringList Track::getPaths()
@@ -196,6 +201,8 @@ void Track::setData(QByteArray& bytes)
 
     std::lock_guard<std::mutex> locker(recordingLock);
     data.swap(values);
+    dataFormat = current;
+    ++storedGeneration;
 }
 
 QAudioFormat Track::getFormat()

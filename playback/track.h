@@ -6,7 +6,7 @@
 // Created on first use through instance(), owned by the main window, which
 // deletes it at teardown. Written on the GUI thread; the sample values and the
 // format are also read by the spectrogram worker on its own thread, so those
-// two fields are guarded by a lock.
+// fields are guarded by a lock.
 
 #include <QAudioFormat>
 #include <QByteArray>
@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <mutex>
 
 class Track : public QObject
@@ -22,12 +23,13 @@ class Track : public QObject
     Q_OBJECT
 
 public:
-    // Sample values and format taken together under one lock, so that a reader
-    // on another thread never pairs one recording's samples with another's format.
+    // One recording as setData stored it: its samples, the format they were
+    // converted with, and which recording it is (see generation()).
     struct Recording
     {
         QVector<qreal> data;
         QAudioFormat format;
+        quint64 generation = 0;
     };
 
     static Track* instance();
@@ -36,7 +38,15 @@ public:
 
     ~Track() override;
 
+    // The last recording stored, read as one: the format is the one setData
+    // converted with, published together with the samples, so that a reader on
+    // another thread never pairs a new format (setFormat comes first) with the
+    // previous samples.
     Recording recording() const;
+    // Counts the recordings stored so far (each setData stores a new one), so
+    // that work started for one recording can tell, from any thread and
+    // without the lock, that another has replaced it.
+    quint64 generation() const;
 
     // How many values setData makes of byteCount sample bytes in this format:
     // the leading zeros and one value per whole frame.
@@ -68,6 +78,9 @@ private:
     mutable std::mutex recordingLock;
     QVector<qreal> data;
     QAudioFormat format;
+    // The format `data` was converted with, and the count of setData calls.
+    QAudioFormat dataFormat;
+    std::atomic<quint64> storedGeneration{0};
     QStringList paths;
     QString name;
     QString description;

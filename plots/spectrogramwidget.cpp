@@ -304,8 +304,22 @@ void SpectrogramWidget::clearTrack()
     customPlot->replot();
 }
 
+void SpectrogramWidget::expectResult(quint64 generation)
+{
+    resultAnnounced = true;
+    announcedGeneration = generation;
+}
+
 void SpectrogramWidget::plot(QVector<qreal> data)
 {
+    // A result that another recording overtook on its way: that recording's
+    // own result follows.
+    if (resultAnnounced) {
+        resultAnnounced = false;
+        if (announcedGeneration != Track::instance()->generation())
+            return;
+    }
+
     QCPColorMapData* grid = colorMap->data();
     // A late result of an earlier, shorter track may hold fewer frames than
     // the grid: draw those present and clear the rest.

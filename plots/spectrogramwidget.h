@@ -22,6 +22,12 @@ class SpectrogramWidget : public AbstractPlot
 public:
     explicit SpectrogramWidget();
 
+    // The next plot() carries the levels of the track generation given (see
+    // Track::generation); levels of a recording that is no longer current are
+    // then dropped instead of drawn. The worker announces each result so
+    // (Spectrogram::newResult); a plot() without it draws what it is given.
+    void expectResult(quint64 generation);
+
     QStringList gradientNames() const;
     int startGradient() const;
 
@@ -70,6 +76,8 @@ private:
     // levels are -inf and would make the bounds of the cells unusable.
     QCPRange levelBounds;
     bool levelBoundsKnown = false;
+    bool resultAnnounced = false;
+    quint64 announcedGeneration = 0;
 };
 
 #endif

@@ -207,6 +207,7 @@ class Announcer : public QObject
     Q_OBJECT
 signals:
     void newTrack();
+    void hold();
 };
 
 // Lives on the test thread, so that results reach the spy through a queued
@@ -216,25 +217,46 @@ class Receiver : public QObject
     Q_OBJECT
 signals:
     void received(QVector<double>);
+    void announced(quint64 generation);
 };
 
 // A worker on a thread of its own, announced to and answering the way the main
-// window wires it. The thread is stopped and waited for before the worker is
-// destroyed.
+// window wires it. The thread starts with start(): connections a test adds to
+// run on the worker thread are made before, so that the thread's start orders
+// what they hold before their first call there (Qt's own hand-over of a call
+// is invisible to ThreadSanitizer). The thread is stopped and waited for
+// before the worker is destroyed.
 struct ThreadedWorker
 {
-    ThreadedWorker(const Announcer* announcer, const Receiver* receiver)
+    ThreadedWorker(Announcer* announcer, const Receiver* receiver)
+        : announcer(announcer)
     {
         QObject::connect(announcer, &Announcer::newTrack, &worker, &Spectrogram::computeFFT);
         QObject::connect(&worker, &Spectrogram::dataReady, receiver, &Receiver::received, Qt::QueuedConnection);
+        QObject::connect(&worker, &Spectrogram::newResult, receiver, &Receiver::announced, Qt::QueuedConnection);
+        QObject::connect(announcer, &Announcer::hold, &worker, [this] {
+            held.release();
+            gate.tryAcquire(1, 30000);
+        });
         worker.moveToThread(&thread);
-        thread.start();
     }
     ~ThreadedWorker()
     {
         thread.quit();
         thread.wait();
     }
+    void start() { thread.start(); }
+    // Keeps the worker thread busy until release(): requests made meanwhile
+    // queue up behind. False if the thread never got there.
+    bool hold()
+    {
+        emit announcer->hold();
+        return held.tryAcquire(1, 30000);
+    }
+    void release() { gate.release(); }
+
+    Announcer* announcer;
+    QSemaphore held, gate;
     Spectrogram worker;
     QThread thread;
 };
@@ -277,6 +299,8 @@ private slots:
     void fineToneIsOneLine();
     void fullScaleSineReadsZeroDecibels();
     void standardUnchangedAfterFine();
+    void requestForReplacedRecordingDoesNotRun();
+    void overtakenComputationGivesNoResult();
 };
 
 void TestSpectrogram::frameGeometry_data()
@@ -534,7 +558,7 @@ void TestSpectrogram::queuedComputationsRunInRequestOrder()
     QCOMPARE(expectedA.size(), 10 * bins);
     QCOMPARE(expectedB.size(), 100 * bins);
 
-    QSemaphore running, gate, firstOut, resume;
+    QSemaphore firstOut, resume;
     Receiver receiver;
     QSignalSpy spy(&receiver, &Receiver::received);
     Announcer announcer;
@@ -549,17 +573,14 @@ void TestSpectrogram::queuedComputationsRunInRequestOrder()
                 resume.tryAcquire(1, 30000);
             }
         }, Qt::DirectConnection);
+        threaded.start();
 
         loadTrack(44100, pcmA);
         // Both requests are queued while the worker is held busy.
-        QMetaObject::invokeMethod(&threaded.worker, [&] {
-            running.release();
-            gate.tryAcquire(1, 30000);
-        }, Qt::QueuedConnection);
-        QVERIFY(running.tryAcquire(1, 30000));
+        QVERIFY(threaded.hold());
         emit announcer.newTrack();
         emit announcer.newTrack();
-        gate.release();
+        threaded.release();
 
         const bool first = firstOut.tryAcquire(1, 30000);
         if (first)
@@ -581,29 +602,100 @@ void TestSpectrogram::twoTracksInQuickSuccession()
 
     const QVector<double> expectedA = computedHere(44100, pcmA);
     const QVector<double> expectedB = computedHere(22050, pcmB);
-    // The format is stored before the samples, so a read between the two sees
-    // the new rate with the old samples.
-    const QVector<double> expectedBetween = computedHere(22050, pcmA);
 
     Receiver receiver;
     QSignalSpy spy(&receiver, &Receiver::received);
     Announcer announcer;
     {
         ThreadedWorker threaded(&announcer, &receiver);
+        threaded.start();
 
         // The second recording may be stored while the first computation is
-        // still reading the track.
+        // still reading the track; that computation then gives no result.
         loadTrack(44100, pcmA);
         emit announcer.newTrack();
         loadTrack(22050, pcmB);
+        emit announcer.newTrack();
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1 && result(spy, spy.count() - 1) == expectedB, 30000);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(spy.count() <= 2);
+    // The format is stored before the samples, yet a read between the two
+    // still gets the first recording whole: never the new rate with the old
+    // samples.
+    const QVector<double> first = result(spy, 0);
+    QVERIFY(first == expectedA || first == expectedB);
+    QCOMPARE(result(spy, spy.count() - 1), expectedB);
+}
+
+// Requests announced through expectRequest() know their recording: one whose
+// recording was replaced before its turn does not run, and the one result is
+// announced with its recording's generation.
+void TestSpectrogram::requestForReplacedRecordingDoesNotRun()
+{
+    const std::vector<qint16> pcmA = randomPcm(4410, 41u);
+    const std::vector<qint16> pcmB = randomPcm(8000, 42u);
+    const QVector<double> expectedB = computedHere(8000, pcmB);
+
+    Receiver receiver;
+    QSignalSpy spy(&receiver, &Receiver::received);
+    QSignalSpy generations(&receiver, &Receiver::announced);
+    Announcer announcer;
+    quint64 generationB = 0;
+    {
+        ThreadedWorker threaded(&announcer, &receiver);
+        threaded.start();
+        QVERIFY(threaded.hold());
+
+        loadTrack(44100, pcmA);
+        threaded.worker.expectRequest();
+        emit announcer.newTrack();
+        loadTrack(8000, pcmB);
+        generationB = Track::instance()->generation();
+        threaded.worker.expectRequest();
+        emit announcer.newTrack();
+        threaded.release();
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 30000);
+
+        // The same recording announced again is computed again.
+        threaded.worker.expectRequest();
         emit announcer.newTrack();
         QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 30000);
     }
     QCoreApplication::processEvents();
     QCOMPARE(spy.count(), 2);
-    const QVector<double> first = result(spy, 0);
-    QVERIFY(first == expectedA || first == expectedBetween || first == expectedB);
+    QCOMPARE(result(spy, 0), expectedB);
     QCOMPARE(result(spy, 1), expectedB);
+    QCOMPARE(generations.count(), 2);
+    QCOMPARE(generations.at(0).at(0).toULongLong(), generationB);
+    QCOMPARE(generations.at(1).at(0).toULongLong(), generationB);
+}
+
+// A long computation whose recording is replaced while it runs stops without a
+// result: storing the short recording takes far less time than computing the
+// long one, so only the short one's levels ever come back.
+void TestSpectrogram::overtakenComputationGivesNoResult()
+{
+    const std::vector<qint16> pcmLong = randomPcm(60 * 44100, 51u);
+    const std::vector<qint16> pcmShort = randomPcm(2205, 52u);
+    const QVector<double> expectedShort = computedHere(22050, pcmShort);
+
+    Receiver receiver;
+    QSignalSpy spy(&receiver, &Receiver::received);
+    Announcer announcer;
+    {
+        ThreadedWorker threaded(&announcer, &receiver);
+        threaded.start();
+        loadTrack(44100, pcmLong);
+        emit announcer.newTrack();
+        loadTrack(22050, pcmShort);
+        emit announcer.newTrack();
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1, 30000);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(spy.count() <= 2);
+    for (int i = 0; i < spy.count(); ++i)
+        QCOMPARE(result(spy, i), expectedShort);
 }
 
 void TestSpectrogram::fineFramesMatchDirectDft_data()

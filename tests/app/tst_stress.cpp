@@ -75,14 +75,17 @@ bool writeWav(const Recording& recording)
     return !writeFile(recording.path, pcm16Wav(recording.sampleRate, recording.samples)).isEmpty();
 }
 
-qint64 residentKiB()
+// A memory figure of this process from /proc/self/status, such as "VmRSS"
+// (resident now) or "VmHWM" (the resident peak).
+qint64 statusKiB(const QByteArray& field)
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
         return -1;
+    const QByteArray prefix = field + ':';
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
 }
@@ -94,7 +97,7 @@ qint64 settledResidentKiB()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
-    return residentKiB();
+    return statusKiB("VmRSS");
 }
 
 QCPColorMap* colorMapOf(QCustomPlot* plot)
@@ -106,18 +109,77 @@ QCPColorMap* colorMapOf(QCustomPlot* plot)
     return nullptr;
 }
 
+// A cell against the level the worker gives for it: the view may take the
+// level as it is or through a computation of its own.
+bool sameLevel(double cell, double level)
+{
+    return cell == level || std::abs(cell - level) <= 1e-9 * std::max(1.0, std::abs(level));
+}
+
+// The levels the worker gives for the current record, computed here directly,
+// and whether a map shows them: its size, and its cells at a spread of frames
+// and bins.
+struct ExpectedMap
+{
+    static ExpectedMap ofCurrentTrack()
+    {
+        ExpectedMap expected;
+        const Track::Recording current = Track::instance()->recording();
+        expected.frames = int(std::trunc(current.data.size() / (current.format.sampleRate() * 0.01) - 1.0));
+        Spectrogram reference;
+        QObject::connect(&reference, &Spectrogram::dataReady,
+                         [&expected](const QVector<double>& result) { expected.levels = result; });
+        reference.computeFFT();
+        return expected;
+    }
+
+    bool shownBy(QCPColorMapData* cells) const
+    {
+        if (cells->keySize() != frames || cells->valueSize() != binsPerFrame || levels.size() < frames * binsPerFrame)
+            return false;
+        return sampled(cells, [this](int frame, int bin, double cell) {
+            return sameLevel(cell, levels[frame * binsPerFrame + bin]);
+        });
+    }
+
+    // The zeros of a grid that was just sized, before any levels went in.
+    static bool clearedIn(QCPColorMapData* cells)
+    {
+        return sampled(cells, [](int, int, double cell) { return cell == 0.0; });
+    }
+
+    template <typename Check>
+    static bool sampled(QCPColorMapData* cells, Check check)
+    {
+        const int keys = cells->keySize();
+        if (keys <= 0)
+            return false;
+        for (int frame : {0, 1, keys / 3, keys / 2, keys - 1})
+            for (int bin : {0, 37, 300, 512, 1023})
+                if (!check(frame, bin, cells->cell(frame, bin)))
+                    return false;
+        return true;
+    }
+
+    int frames = 0;
+    QVector<double> levels;
+};
+
 // Counts the loads the player controls announce and the worker results the
-// spectrogram view receives (its only queued calls), so that the test knows
-// how many computations are still on their way.
+// spectrogram view receives, and waits for the current recording's levels to
+// be drawn. Each result comes as the view's only queued calls, two of them:
+// the generation of its recording, then its levels.
 class Traffic : public QObject
 {
 public:
     Traffic(PlayerControls* controls, SpectrogramWidget* spectrogram)
         : spectrogram(spectrogram)
+        , cells(colorMapOf(spectrogram->findChild<QCustomPlot*>())->data())
     {
         connect(controls, &PlayerControls::newTrack, this, [this] {
             ++announced;
-            maxOutstanding = std::max(maxOutstanding, announced - delivered);
+            ++announcedSinceResult;
+            maxAnnouncedSinceResult = std::max(maxAnnouncedSinceResult, announcedSinceResult);
         });
         spectrogram->installEventFilter(this);
     }
@@ -126,35 +188,44 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == spectrogram && event->type() == QEvent::MetaCall) {
-            ++delivered;
-            if (announced - delivered > 0)
-                ++lateDeliveries;
+        if (watched == spectrogram && event->type() == QEvent::MetaCall && ++queuedCalls % 2 == 0) {
+            ++results;
+            announcedSinceResult = 0;
         }
         return false;
     }
 
-    int outstanding() const { return announced - delivered; }
-
-    // Lets the event loop run until every announced computation has come back.
-    bool drain(int timeoutMs)
+    // Lets the event loop run until the map shows the current recording's
+    // levels; gives what it waited for (no levels if it never came).
+    ExpectedMap drain(int timeoutMs)
     {
+        const ExpectedMap expected = ExpectedMap::ofCurrentTrack();
         QElapsedTimer clock;
         clock.start();
-        while (outstanding() > 0 && clock.elapsed() < timeoutMs)
+        while (!expected.shownBy(cells) && clock.elapsed() < timeoutMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        // The replot that ends the last fill has run inside its delivery.
+        // The replot that ends the fill has run inside its delivery.
         QCoreApplication::processEvents();
-        return outstanding() == 0;
+        return expected.shownBy(cells) ? expected : ExpectedMap();
     }
 
     SpectrogramWidget* spectrogram;
+    QCPColorMapData* cells;
     int announced = 0;
-    int delivered = 0;
-    int maxOutstanding = 0;
-    // Results that arrived while a later load had been announced already.
-    int lateDeliveries = 0;
+    int queuedCalls = 0;
+    int results = 0;
+    int announcedSinceResult = 0;
+    // The most loads announced one after the other with no result between them.
+    int maxAnnouncedSinceResult = 0;
 };
+
+// Forgets the resident peak so far (Linux), so that the next peak is of what follows.
+void resetResidentPeak()
+{
+    QFile clearRefs("/proc/self/clear_refs");
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
 
 } // namespace
 
@@ -167,6 +238,7 @@ private slots:
     void cleanupTestCase();
 
     void rapidChoicesWhilePlaying();
+    void burstBetweenLongRecordingsDrawsOnlyTheLast();
 
 private:
     // Runs `count` random choices in bursts of one to five, with a short turn
@@ -177,6 +249,11 @@ private:
     QString dataDir;
     // Species name -> its recordings, in playlist order.
     QMap<QString, QVector<Recording>> catalogue;
+    // A species of its own, left out of the random choices: a long recording
+    // and a somewhat shorter one, whose results take far more memory than the
+    // allowance of the burst and whose grids differ in size.
+    QString longPairSpecies = QStringLiteral("Baleine à bosse");
+    QVector<Recording> longPair;
     std::unique_ptr<MainWidget> window;
     JsonCaretaker* jsonCaretaker = nullptr;
     PlayerControls* controls = nullptr;
@@ -230,6 +307,30 @@ void TestStress::initTestCase()
         entry.insert("description", "Bruit et son pur.");
         family.insert(species[s], entry);
         catalogue.insert(species[s], recordings);
+    }
+    {
+#ifdef KORIMO_SANITIZED
+        const int seconds[] = {20, 16};
+#else
+        const int seconds[] = {150, 120};
+#endif
+        QJsonArray sounds;
+        for (int k = 0; k < 2; ++k, ++seed) {
+            Recording recording;
+            recording.sampleRate = 44100;
+            const QString relative = QStringLiteral("/sons/mono-44100hz-16bit-%1s.wav").arg(seconds[k]);
+            recording.path = dataDir + relative;
+            recording.samples = noiseAndTone(seconds[k] * recording.sampleRate, recording.sampleRate, seed);
+            QVERIFY(writeWav(recording));
+            longPair.append(recording);
+            sounds.append(relative);
+        }
+        QJsonObject entry;
+        entry.insert("image", "/images/0.png");
+        entry.insert("sons", sounds);
+        entry.insert("credits", "Enregistrement de test");
+        entry.insert("description", "Deux longs enregistrements.");
+        family.insert(longPairSpecies, entry);
     }
     QFile json(dataDir + "/korimo_data.json");
     QVERIFY(json.open(QIODevice::WriteOnly));
@@ -307,7 +408,7 @@ void TestStress::rapidChoicesWhilePlaying()
     const QString first = catalogue.firstKey();
     jsonCaretaker->sendPaths(first);
     controls->playClicked();
-    QVERIFY(traffic->drain(30000));
+    QVERIFY(!traffic->drain(30000).levels.isEmpty());
     QCOMPARE(traffic->announced, 1);
     QTest::qWait(100);
     const qint64 afterFirstLoad = settledResidentKiB();
@@ -324,10 +425,11 @@ void TestStress::rapidChoicesWhilePlaying()
     controls->next();
     const Recording& expected = catalogue.value(lastSpecies).at(1);
 
-    QVERIFY2(traffic->drain(60000), "computations were still on their way after a minute");
-    QVERIFY2(traffic->maxOutstanding >= 2, "no computation was ever queued behind another");
-    qInfo("%d loads, %d results late for a later load, at most %d computations on their way",
-          traffic->announced, traffic->lateDeliveries, traffic->maxOutstanding);
+    const ExpectedMap expectedMap = traffic->drain(60000);
+    QVERIFY2(!expectedMap.levels.isEmpty(), "the last recording's levels were not drawn after a minute");
+    QVERIFY2(traffic->maxAnnouncedSinceResult >= 2, "no load ever followed another before a result came back");
+    qInfo("%d loads, %d results delivered, at most %d loads in a row without a result", traffic->announced,
+          traffic->results, traffic->maxAnnouncedSinceResult);
 
     // The record, the waveform and the map show the last recording chosen.
     QCOMPARE(lastLoaded, expected.path);
@@ -350,10 +452,7 @@ void TestStress::rapidChoicesWhilePlaying()
     }
 
     // The levels of a spectrogram computed here, directly, for the same record.
-    Spectrogram reference;
-    QVector<double> levels;
-    connect(&reference, &Spectrogram::dataReady, this, [&levels](const QVector<double>& result) { levels = result; });
-    reference.computeFFT();
+    const QVector<double>& levels = expectedMap.levels;
     QCPColorMapData* cells = colorMapOf(spectrogram->findChild<QCustomPlot*>())->data();
     const int frames = int(std::trunc(shown.data.size() / (expected.sampleRate * 0.01) - 1.0));
     QCOMPARE(cells->keySize(), frames);
@@ -363,7 +462,7 @@ void TestStress::rapidChoicesWhilePlaying()
         for (int bin = 0; bin < binsPerFrame; ++bin) {
             const double want = levels[frame * binsPerFrame + bin];
             const double got = cells->cell(frame, bin);
-            if (!(got == want || std::abs(got - want) <= 1e-9 * std::max(1.0, std::abs(want))))
+            if (!sameLevel(got, want))
                 QFAIL(qPrintable(QStringLiteral("map cell (%1, %2) is %3, the recording's level is %4")
                                      .arg(frame).arg(bin).arg(got).arg(want)));
         }
@@ -383,6 +482,73 @@ void TestStress::rapidChoicesWhilePlaying()
     QVERIFY2(atEnd - afterFirstLoad < marginKiB,
              qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(atEnd - afterFirstLoad)));
 #endif
+}
+
+// Next and previous clicked in a burst between a long recording and a shorter
+// one, faster than the worker computes: work for a recording that was left
+// before its levels came is dropped, so after the burst only the last
+// recording is drawn (no late result of the other appears in its map), soon,
+// and the window holds what it held with that one recording loaded.
+void TestStress::burstBetweenLongRecordingsDrawsOnlyTheLast()
+{
+    jsonCaretaker->sendPaths(longPairSpecies);
+    controls->playClicked();
+    const ExpectedMap longMap = traffic->drain(120000);
+    QVERIFY(!longMap.levels.isEmpty());
+    QCOMPARE(lastLoaded, longPair[0].path);
+    QTest::qWait(100);
+    const qint64 oneRecording = settledResidentKiB();
+    resetResidentPeak();
+
+    // From the last click on, every replot of the map must show either the
+    // zeros of its fresh grid or the long recording's levels.
+    QCPColorMapData* cells = traffic->cells;
+    bool watching = false;
+    int otherShown = 0;
+    QCustomPlot* spectrogramPlot = spectrogram->findChild<QCustomPlot*>();
+    const QMetaObject::Connection watch = connect(spectrogramPlot, &QCustomPlot::afterReplot, this, [&] {
+        if (watching && !longMap.shownBy(cells) && !ExpectedMap::clearedIn(cells))
+            ++otherShown;
+    });
+
+    constexpr int pairs = 20;
+    const int loadsBefore = traffic->announced;
+    const int resultsBefore = traffic->results;
+    QRandomGenerator random(20240612u);
+    for (int pair = 0; pair < pairs; ++pair) {
+        controls->next();
+        QTest::qWait(int(random.bounded(15)));
+        if (pair == pairs - 1)
+            watching = true;
+        controls->previous();
+        if (pair < pairs - 1)
+            QTest::qWait(int(random.bounded(15)));
+    }
+    QElapsedTimer sinceLastClick;
+    sinceLastClick.start();
+    QCOMPARE(traffic->announced - loadsBefore, 2 * pairs);
+    QCOMPARE(lastLoaded, longPair[0].path);
+
+    QVERIFY2(!traffic->drain(120000).levels.isEmpty(), "the last recording was not drawn within two minutes");
+    const qint64 drawnAfterMs = sinceLastClick.elapsed();
+    // Anything still on its way would arrive now.
+    QTest::qWait(300);
+    disconnect(watch);
+    qInfo("%d loads, %d results delivered; the last drawn %lld ms after the last click", 2 * pairs,
+          traffic->results - resultsBefore, drawnAfterMs);
+    QCOMPARE(otherShown, 0);
+    QVERIFY(longMap.shownBy(cells));
+
+    const qint64 peak = statusKiB("VmHWM");
+    const qint64 afterBurst = settledResidentKiB();
+    qInfo("resident memory: %lld KiB with the long recording, %lld KiB after the burst, peak %lld KiB",
+          oneRecording, afterBurst, peak);
+#ifndef KORIMO_SANITIZED
+    constexpr qint64 marginKiB = 100 * 1024;
+    QVERIFY2(afterBurst - oneRecording < marginKiB,
+             qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(afterBurst - oneRecording)));
+#endif
+    controls->reloadBuffer(false);
 }
 
 QTEST_MAIN(TestStress)

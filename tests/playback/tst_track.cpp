@@ -18,6 +18,7 @@ private slots:
     void earlierCopiesStayUnchanged();
     void speciesFields();
     void concurrentReadsSeeWholeRecordings();
+    void readsPairEachFormatWithItsOwnSamples();
 };
 
 void TestTrack::instanceIsSingleAndRecreated()
@@ -140,49 +141,108 @@ void TestTrack::speciesFields()
     QCOMPARE(track->getCopyrights(), QString("GPL-2+"));
 }
 
-// The spectrogram worker reads the record while the GUI thread keeps loading
-// recordings; every vector it gets must be one whole recording, never a torn one.
-// (Run under ThreadSanitizer in CI.)
-void TestTrack::concurrentReadsSeeWholeRecordings()
+// Runs `read` over and over on a thread of its own, as the spectrogram worker
+// reads the record, while `write(reads)` runs on this one; gives the number of
+// reads made. (Run under ThreadSanitizer in CI.)
+template <typename Read, typename Write>
+int readWhileWriting(Read read, Write write)
 {
-    Track* track = Track::instance();
     std::atomic<bool> stop{false};
-    std::atomic<int> torn{0};
     std::atomic<int> reads{0};
-
     QThread* reader = QThread::create([&] {
         while (!stop.load()) {
-            const Track::Recording recording = track->recording();
-            const QVector<qreal>& data = recording.data;
-            if (!data.isEmpty()) {
-                // A recording with c channels is c leading zeros and 100 values of c / 8.
-                const int channels = data.size() - 100;
-                bool whole = channels >= 1 && channels <= 3;
-                for (int i = 0; whole && i < data.size(); ++i)
-                    whole = data[i] == (i < channels ? 0.0 : channels / 8.0);
-                if (!whole)
-                    ++torn;
-            }
+            read();
             ++reads;
         }
     });
     reader->start();
-
-    for (int round = 0; round < 300 || (reads.load() < 100 && round < 100000); ++round) {
-        const int channels = 1 + round % 3;
-        QByteArray bytes;
-        const qint16 sample = qint16(32768 * channels / 8);
-        for (int frame = 0; frame < 100; ++frame)
-            for (int c = 0; c < channels; ++c)
-                bytes.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
-        track->setFormat(formatWithChannels(channels));
-        track->setData(bytes);
-    }
+    write(reads);
     stop = true;
     reader->wait();
     delete reader;
-    QVERIFY(reads.load() > 0);
+    return reads.load();
+}
+
+// The spectrogram worker reads the record while the GUI thread keeps loading
+// recordings; every vector it gets must be one whole recording, never a torn one.
+void TestTrack::concurrentReadsSeeWholeRecordings()
+{
+    Track* track = Track::instance();
+    std::atomic<int> torn{0};
+
+    const int reads = readWhileWriting([&] {
+        const Track::Recording recording = track->recording();
+        const QVector<qreal>& data = recording.data;
+        if (!data.isEmpty()) {
+            // A recording with c channels is c leading zeros and 100 values of c / 8.
+            const int channels = data.size() - 100;
+            bool whole = channels >= 1 && channels <= 3;
+            for (int i = 0; whole && i < data.size(); ++i)
+                whole = data[i] == (i < channels ? 0.0 : channels / 8.0);
+            if (!whole)
+                ++torn;
+        }
+    }, [&](const std::atomic<int>& readsSoFar) {
+        for (int round = 0; round < 300 || (readsSoFar.load() < 100 && round < 100000); ++round) {
+            const int channels = 1 + round % 3;
+            QByteArray bytes;
+            const qint16 sample = qint16(32768 * channels / 8);
+            for (int frame = 0; frame < 100; ++frame)
+                for (int c = 0; c < channels; ++c)
+                    bytes.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
+            track->setFormat(formatWithChannels(channels));
+            track->setData(bytes);
+        }
+    });
+    QVERIFY(reads > 0);
     QCOMPARE(torn.load(), 0);
+}
+
+// The GUI thread stores a format and then converts the samples; a reader in
+// between must still get the previous recording whole, its format included.
+// A long and a short recording at different rates make that window wide:
+// each rate goes with one length only.
+void TestTrack::readsPairEachFormatWithItsOwnSamples()
+{
+    Track* track = Track::instance();
+    QAudioFormat longFormat = formatWithChannels(1);
+    longFormat.setSampleRate(8000);
+    QAudioFormat shortFormat = formatWithChannels(1);
+    shortFormat.setSampleRate(22050);
+    QByteArray longBytes(2 * 100000, '\x01');
+    QByteArray shortBytes(2 * 50, '\x02');
+    const auto lengthOf = [](int sampleRate) { return sampleRate == 8000 ? 100001 : 51; };
+
+    std::atomic<int> misPaired{0};
+    std::atomic<quint64> lastGeneration{0};
+    std::atomic<int> generationWentBack{0};
+    const quint64 before = track->generation();
+    constexpr int alternations = 200;
+    const int reads = readWhileWriting([&] {
+        const Track::Recording recording = track->recording();
+        if (!recording.data.isEmpty() && recording.data.size() != lengthOf(recording.format.sampleRate()))
+            ++misPaired;
+        if (recording.generation < lastGeneration.load())
+            ++generationWentBack;
+        lastGeneration = recording.generation;
+    }, [&](const std::atomic<int>&) {
+        for (int round = 0; round < alternations; ++round) {
+            track->setFormat(longFormat);
+            track->setData(longBytes);
+            track->setFormat(shortFormat);
+            track->setData(shortBytes);
+        }
+    });
+    QVERIFY(reads > 0);
+    QCOMPARE(misPaired.load(), 0);
+    QCOMPARE(generationWentBack.load(), 0);
+
+    // Each stored recording counts once; a format alone is no new recording.
+    QCOMPARE(track->generation(), before + 2 * alternations);
+    track->setFormat(longFormat);
+    QCOMPARE(track->generation(), before + 2 * alternations);
+    QCOMPARE(track->recording().format.sampleRate(), 22050);
+    QCOMPARE(track->getFormat().sampleRate(), 8000);
 }
 
 QTEST_GUILESS_MAIN(TestTrack)

@@ -137,6 +137,7 @@ private slots:
     void plotFillsFrameMajorAndFitsRange();
     void plotOfShorterResultDrawsFramesPresent();
     void clearTrackKeepsLateResultOut();
+    void announcedResultOfReplacedRecordingIsDropped();
     void silentFramesKeepLevelsButRangeIsFinite();
     void resultWithoutFiniteLevelKeepsRange();
     void reinitRestoresFittedRange();
@@ -388,6 +389,40 @@ void TestSpectrogramWidget::clearTrackKeepsLateResultOut()
     spectrogram.widget.plot(result(100, rampLevel));
     QCOMPARE(spectrogram.map()->data()->keySize(), 99);
     QCOMPARE(spectrogram.map()->data()->cell(98, 1023), rampLevel(98, 1023));
+}
+
+// The worker announces each result with its recording's generation; a result
+// whose recording was replaced while it was on its way leaves the map as it is.
+void TestSpectrogramWidget::announcedResultOfReplacedRecordingIsDropped()
+{
+    SizedSpectrogram spectrogram;
+    QCPColorMapData* grid = spectrogram.map()->data();
+    const quint64 first = Track::instance()->generation();
+    spectrogram.widget.expectResult(first);
+    spectrogram.widget.plot(result(100, [](int, int) { return 500.0; }));
+    QCOMPARE(grid->cell(50, 50), 500.0);
+
+    // Another recording of the same length replaces it: a late result for the
+    // first one is not drawn, and the announcement is used up by it.
+    loadTrack(44100, QVector<qint16>(44100, 3));
+    spectrogram.widget.setAxis();
+    QVERIFY(Track::instance()->generation() != first);
+    spectrogram.widget.plot(result(100, [](int, int) { return 600.0; }));
+    QCOMPARE(grid->cell(50, 50), 600.0);
+    const QCPRange range = spectrogram.map()->dataRange();
+    QSignalSpy replots(spectrogram.plot(), &QCustomPlot::afterReplot);
+    spectrogram.widget.expectResult(first);
+    spectrogram.widget.plot(result(100, [](int frame, int) { return 700.0 + frame; }));
+    QCOMPARE(grid->cell(50, 50), 600.0);
+    QCOMPARE(spectrogram.map()->dataRange(), range);
+    QCOMPARE(replots.count(), 0);
+
+    // Announced for the current recording, or not announced (a direct call): drawn.
+    spectrogram.widget.expectResult(Track::instance()->generation());
+    spectrogram.widget.plot(result(100, [](int, int) { return 800.0; }));
+    QCOMPARE(grid->cell(50, 50), 800.0);
+    spectrogram.widget.plot(result(100, [](int, int) { return 900.0; }));
+    QCOMPARE(grid->cell(50, 50), 900.0);
 }
 
 void TestSpectrogramWidget::silentFramesKeepLevelsButRangeIsFinite()
