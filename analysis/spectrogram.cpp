@@ -1,5 +1,6 @@
 #include "spectrogram.h"
 
+#include "recordinglimits.h"
 #include "track.h"
 
 #include <QMetaType>
@@ -11,16 +12,10 @@
 namespace {
 
 constexpr int transformSize = 2048;
-constexpr int binsKept = 1024;
+constexpr int binsKept = RecordingLimits::binsPerFrame;
 // How often a computation looks whether its recording is still current: a
 // few milliseconds of work apart.
 constexpr int framesBetweenLooks = 256;
-
-// The largest result a QVector<double> can hold (its block, header included,
-// must stay within an int's byte count). A longer recording gets an empty
-// result rather than a failed allocation on the worker thread.
-constexpr int largestFrameCount =
-    int((std::numeric_limits<int>::max() - 64) / qint64(sizeof(double)) / binsKept);
 
 } // namespace
 
@@ -110,20 +105,18 @@ void Spectrogram::computeFFT()
     };
     const QVector<double>& samples = recording.data;
     const int sampleCount = samples.size();
-    const int step = int(recording.format.sampleRate() * 0.01);
+    const int step = RecordingLimits::frameStep(recording.format.sampleRate());
     const int overlap = int(step * 0.5);
 
     // Below 100 Hz there is no whole sample per 10 ms step, and a track shorter
-    // than one step has no first frame: both give an empty result.
-    if (step < 1 || sampleCount < step) {
+    // than one step has no first frame: both give an empty result. So does a
+    // recording of more frames than a result holds (the view then shows an
+    // empty grid), rather than a failed allocation on this thread.
+    if (step < 1 || sampleCount < step || !RecordingLimits::framesFit(sampleCount, recording.format.sampleRate())) {
         deliver();
         return;
     }
     const int frameCount = sampleCount / step;
-    if (frameCount > largestFrameCount) {
-        deliver();
-        return;
-    }
     values.reserve(frameCount * binsKept);
 
     const double* source = samples.constData();

@@ -2,6 +2,7 @@
 
 #include "logfrequencyrows.h"
 #include "plotreadout.h"
+#include "recordinglimits.h"
 #include "track.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <limits>
 
 namespace {
-constexpr int binsPerFrame = 1024;
+constexpr int binsPerFrame = RecordingLimits::binsPerFrame;
 
 // The grid's cell array and bookkeeping, reached as setCell reaches them; the
 // library offers no bulk write. Cell (key, value) is at value * keySize + key.
@@ -142,8 +143,6 @@ constexpr int gradientCount = int(sizeof(gradients) / sizeof(gradients[0]));
 constexpr int startGradientIndex = 8;
 
 constexpr double frameSeconds = 0.01;
-// The map's cell count is an int: keep frames x bins within it.
-constexpr int maxFrames = std::numeric_limits<int>::max() / binsPerFrame;
 }
 
 SpectrogramWidget::SpectrogramWidget()
@@ -224,12 +223,14 @@ void SpectrogramWidget::setAxis()
     // exactly 10 ms when the rate is a multiple of 100 and a little less
     // otherwise (220 samples at 22 050 Hz). The − 1 keeps the map a frame
     // short of what the worker delivers for the same track, so every cell has
-    // a frame of the result behind it.
-    const int step = sampleRate >= 100 ? static_cast<int>(sampleRate * frameSeconds) : 0;
+    // a frame of the result behind it. A recording of more frames than the
+    // worker's result holds gets no levels either: its grid stays empty
+    // instead of taking gigabytes of cells.
+    const int step = RecordingLimits::frameStep(sampleRate);
     double frames = 0;
-    if (step > 0 && valueCount > 0)
+    if (step > 0 && valueCount > 0 && RecordingLimits::framesFit(valueCount, sampleRate))
         frames = std::trunc(valueCount / double(step) - 1.0);
-    frameCount = frames > 0 ? static_cast<int>(std::min<double>(frames, maxFrames)) : 0;
+    frameCount = frames > 0 ? static_cast<int>(frames) : 0;
     shownSampleRate = sampleRate;
 
     if (frameCount == 0) {

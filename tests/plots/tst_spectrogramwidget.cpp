@@ -282,6 +282,9 @@ void TestSpectrogramWidget::setAxisWithoutUsableTrackGivesEmptyGrid_data()
     QTest::newRow("rate zero") << 0 << 44100;
     QTest::newRow("rate negative") << -8000 << 44100;
     QTest::newRow("rate below one sample per step") << 50 << 44100;
+    // 262 144 frames for the worker, one more than its result holds: it gives
+    // no levels, and the grid is not sized for them either.
+    QTest::newRow("more frames than a result holds") << 100 << 262143;
 }
 
 void TestSpectrogramWidget::setAxisWithoutUsableTrackGivesEmptyGrid()
