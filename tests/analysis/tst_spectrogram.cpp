@@ -262,10 +262,12 @@ struct ThreadedWorker
 };
 
 // The result for one recording, computed on the calling thread.
-QVector<double> computedHere(int sampleRate, const std::vector<qint16>& pcm)
+QVector<double> computedHere(int sampleRate, const std::vector<qint16>& pcm,
+                             Spectrogram::Analysis analysis = Spectrogram::Standard)
 {
     loadTrack(sampleRate, pcm);
     Spectrogram reference;
+    reference.setAnalysis(analysis);
     QSignalSpy spy(&reference, &Spectrogram::dataReady);
     reference.computeFFT();
     return result(spy, 0);
@@ -300,6 +302,7 @@ private slots:
     void fullScaleSineReadsZeroDecibels();
     void standardUnchangedAfterFine();
     void requestForReplacedRecordingDoesNotRun();
+    void overtakenComputationGivesNoResult_data();
     void overtakenComputationGivesNoResult();
 };
 
@@ -674,17 +677,27 @@ void TestSpectrogram::requestForReplacedRecordingDoesNotRun()
 // A long computation whose recording is replaced while it runs stops without a
 // result: storing the short recording takes far less time than computing the
 // long one, so only the short one's levels ever come back.
+void TestSpectrogram::overtakenComputationGivesNoResult_data()
+{
+    QTest::addColumn<int>("analysis");
+    QTest::newRow("standard") << int(Spectrogram::Standard);
+    QTest::newRow("fine") << int(Spectrogram::Fine);
+}
+
 void TestSpectrogram::overtakenComputationGivesNoResult()
 {
+    QFETCH(int, analysis);
     const std::vector<qint16> pcmLong = randomPcm(60 * 44100, 51u);
     const std::vector<qint16> pcmShort = randomPcm(2205, 52u);
-    const QVector<double> expectedShort = computedHere(22050, pcmShort);
+    const QVector<double> expectedShort =
+        computedHere(22050, pcmShort, static_cast<Spectrogram::Analysis>(analysis));
 
     Receiver receiver;
     QSignalSpy spy(&receiver, &Receiver::received);
     Announcer announcer;
     {
         ThreadedWorker threaded(&announcer, &receiver);
+        threaded.worker.setAnalysis(analysis);
         threaded.start();
         loadTrack(44100, pcmLong);
         emit announcer.newTrack();
