@@ -35,16 +35,22 @@ Item {
         anchors.margins: 20
         spacing: 10
 
-        Image {
-            id: animalZoom
-            objectName: "animalZoom"
+        // The picture's room: an item of no size of its own, so that reading
+        // the picture at the size shown never feeds back into the layout.
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            fillMode: Image.PreserveAspectFit
-            source: zoomPix.source
-            // Read at the size it is shown, never larger.
-            sourceSize.width: width
-            sourceSize.height: height
+
+            Image {
+                id: animalZoom
+                objectName: "animalZoom"
+                anchors.fill: parent
+                fillMode: Image.PreserveAspectFit
+                source: zoomPix.source
+                // Read at the size it is shown, never larger.
+                sourceSize.width: width
+                sourceSize.height: height
+            }
         }
 
         Label {

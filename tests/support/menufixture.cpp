@@ -25,6 +25,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -39,7 +40,9 @@ QtMessageHandler previousHandler = nullptr;
 
 void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.contains(QLatin1String("soundsMenu.qml"))) {
+    // Any document of the menu: the main one and each of its components.
+    static const QRegularExpression menuDocument(QStringLiteral("qrc:/?qml/\\w+\\.qml"));
+    if (message.contains(menuDocument)) {
         QMutexLocker locker(&recorderLock);
         recordedMessages.append(message);
     }
