@@ -14,6 +14,7 @@
 #include <QQuickWidget>
 #include <QThread>
 #include <QUrl>
+#include <QtMath>
 
 MainWidget::MainWidget(QString dataDir)
     : QWidget(nullptr)
@@ -83,7 +84,32 @@ MainWidget::MainWidget(QString dataDir)
     gridLayout->addWidget(view, 0, 0, 1, 1);
     gridLayout->addWidget(spectrogramWidget, 1, 0, 1, 2);
     setLayout(gridLayout);
+
+    // Whatever the window's size, the rows and the columns share it equally,
+    // each above its minimum: the menu's (which the document works out), and
+    // the plots', at which their axes and tick labels still fit.
+    gridLayout->setRowStretch(0, 1);
+    gridLayout->setRowStretch(1, 1);
+    gridLayout->setColumnStretch(0, 1);
+    gridLayout->setColumnStretch(1, 1);
+    for (QWidget* plot : {static_cast<QWidget*>(audioWidget), static_cast<QWidget*>(spectrogramWidget)})
+        plot->setMinimumSize(minimumPlotSize);
+    connect(view, &MenuView::minimumSizeChanged, this, &MainWidget::keepBottomRowShare);
+    keepBottomRowShare();
     overlayView->cover(this);
+}
+
+void MainWidget::keepBottomRowShare()
+{
+    // The bottom row keeps at least two fifths of the height down to the
+    // window's smallest: with the top row at its minimum t and the margins and
+    // spacing m, a bottom row b of at least 2/3 (t + m) is 2/5 of t + b + m.
+    const auto* view = findChild<MenuView*>();
+    const int top = qMax(view ? view->minimumSizeHint().height() : 0, minimumPlotSize.height());
+    int left = 0, above = 0, right = 0, below = 0;
+    gridLayout->getContentsMargins(&left, &above, &right, &below);
+    const int extra = above + below + qMax(0, gridLayout->verticalSpacing());
+    gridLayout->setRowMinimumHeight(1, qMax(minimumPlotSize.height(), qCeil((top + extra) * 2.0 / 3.0) + 1));
 }
 
 MainWidget::~MainWidget()

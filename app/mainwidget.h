@@ -10,6 +10,7 @@
 #include "jsoncaretaker.h"
 #include "spectrogram.h"
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +35,12 @@ public slots:
     bool spectroOrAudio();
 
 private:
+    // The smallest a plot gets: its axes, their tick labels and some graph.
+    static constexpr QSize minimumPlotSize{280, 180};
+
+    // Sets the bottom row's minimum height from the top row's.
+    void keepBottomRowShare();
+
     PlayerControls* playerControls = nullptr;
     AudioWidget* audioWidget = nullptr;
     SpectrogramWidget* spectrogramWidget = nullptr;

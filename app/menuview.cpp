@@ -17,7 +17,7 @@
 Q_LOGGING_CATEGORY(menuLog, "korimo.menu", QtCriticalMsg)
 
 namespace {
-const char minimumWidthProperty[] = "minimumWidth";
+const char* const minimumSizeProperties[] = {"minimumWidth", "minimumHeight"};
 
 // A picture that cannot be read leaves its place empty without a message; that
 // is the one warning the menu expects.
@@ -65,8 +65,18 @@ MenuView::~MenuView()
 QSize MenuView::minimumSizeHint() const
 {
     const QQuickItem* root = rootObject();
-    const qreal width = root ? root->property(minimumWidthProperty).toReal() : 0.0;
-    return QSize(qMax(0, qCeil(width)), 0);
+    if (!root)
+        return QSize(0, 0);
+    const qreal width = root->property(minimumSizeProperties[0]).toReal();
+    const qreal height = root->property(minimumSizeProperties[1]).toReal();
+    return QSize(qMax(0, qCeil(width)), qMax(0, qCeil(height)));
+}
+
+QSize MenuView::sizeHint() const
+{
+    // The document's own size is only where it starts (half the screen); the
+    // window's layout decides the rest.
+    return minimumSizeHint();
 }
 
 void MenuView::followRootObject()
@@ -75,18 +85,21 @@ void MenuView::followRootObject()
     if (!root)
         return;
     const QMetaObject* meta = root->metaObject();
-    const int index = meta->indexOfProperty(minimumWidthProperty);
-    if (index < 0)
-        return;
-    const QMetaProperty property = meta->property(index);
-    if (property.hasNotifySignal())
-        connect(root, property.notifySignal(), this,
-                metaObject()->method(metaObject()->indexOfSlot("contentWidthChanged()")),
-                Qt::UniqueConnection);
-    updateGeometry();
+    for (const char* name : minimumSizeProperties) {
+        const int index = meta->indexOfProperty(name);
+        if (index < 0)
+            continue;
+        const QMetaProperty property = meta->property(index);
+        if (property.hasNotifySignal())
+            connect(root, property.notifySignal(), this,
+                    metaObject()->method(metaObject()->indexOfSlot("contentSizeChanged()")),
+                    Qt::UniqueConnection);
+    }
+    contentSizeChanged();
 }
 
-void MenuView::contentWidthChanged()
+void MenuView::contentSizeChanged()
 {
     updateGeometry();
+    emit minimumSizeChanged();
 }

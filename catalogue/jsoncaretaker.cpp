@@ -3,6 +3,8 @@
 #include "cataloguefile.h"
 #include "track.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLatin1String>
@@ -50,9 +52,42 @@ const QLatin1String descriptionKey("description");
 JsonCaretaker::JsonCaretaker(QString jsonPath, QString dataDir)
     : QObject(nullptr)
     , dataDir(std::move(dataDir))
+    , fileName(QFileInfo(jsonPath).fileName())
 {
-    document = CatalogueFile(jsonPath).document();
+    const CatalogueFile file(jsonPath);
+    document = file.document();
     catalogue = document.object();
+    status = file.status();
+    folderExists = status != CatalogueFile::Status::Missing || QFileInfo(jsonPath).dir().exists();
+}
+
+QString JsonCaretaker::problem() const
+{
+    // Non-breaking spaces keep the quotation marks with the name.
+    const QString folder = QStringLiteral("«\u00a0%1\u00a0»").arg(dataDir);
+    switch (status) {
+    case CatalogueFile::Status::Missing:
+        if (!folderExists)
+            return QStringLiteral("Aucun catalogue : le dossier %1 n'existe pas.").arg(folder);
+        return QStringLiteral("Aucun catalogue : le fichier %1 est absent du dossier %2.").arg(fileName, folder);
+    case CatalogueFile::Status::NotAFile:
+    case CatalogueFile::Status::Unreadable:
+        return QStringLiteral("Catalogue illisible : le fichier %1 du dossier %2 ne peut pas être lu.")
+            .arg(fileName, folder);
+    case CatalogueFile::Status::TooLarge:
+        return QStringLiteral("Catalogue illisible : le fichier %1 du dossier %2 est trop grand pour être lu.")
+            .arg(fileName, folder);
+    case CatalogueFile::Status::InvalidJson:
+    case CatalogueFile::Status::NotAnObject:
+        return QStringLiteral("Catalogue illisible : le fichier %1 du dossier %2 n'est pas un catalogue JSON valide.")
+            .arg(fileName, folder);
+    case CatalogueFile::Status::Read:
+        break;
+    }
+    if (families.isEmpty())
+        return QStringLiteral("Catalogue vide : le fichier %1 du dossier %2 ne contient aucune famille.")
+            .arg(fileName, folder);
+    return QString();
 }
 
 void JsonCaretaker::buildIndex()

@@ -6,6 +6,8 @@
 // current-track record with it. Held by value by the main window (no Qt parent)
 // and used on the GUI thread only.
 
+#include "cataloguefile.h"
+
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +20,10 @@
 class JsonCaretaker : public QObject
 {
     Q_OBJECT
+    // Why there is no family to show, in French, naming the folder the
+    // catalogue was looked for in: the folder or the file is missing, the file
+    // cannot be read, is not a catalogue or holds no family. Empty when there are families.
+    Q_PROPERTY(QString problem READ problem CONSTANT)
 
 public:
     explicit JsonCaretaker(QString jsonPath, QString dataDir);
@@ -26,6 +32,8 @@ public:
     // Fills the family list and the species index from the parsed file. Called
     // once, before the menu asks anything; the object does not change afterwards.
     void buildIndex();
+
+    QString problem() const;
 
 signals:
     void sendNames(QVariantList family, QVariantList species);
@@ -46,6 +54,9 @@ private:
     QMultiMap<QString, QString> speciesByFamily;
     QVariantList families;
     QString dataDir;
+    QString fileName;
+    CatalogueFile::Status status = CatalogueFile::Status::Read;
+    bool folderExists = true;
 
     // A species name is looked up without its family: each name maps to its
     // object in the family that sorts first among those holding it. Built with

@@ -101,6 +101,10 @@ PlayerControls::PlayerControls(QWidget* parent)
     connect(player, &QMediaPlayer::durationChanged, this, &PlayerControls::durationChanged);
     connect(player, &QMediaPlayer::positionChanged, this, &PlayerControls::updateDurationInfo);
     connect(player, &QMediaPlayer::stateChanged, this, &PlayerControls::setState);
+    connect(player, &QMediaPlayer::volumeChanged, this, &PlayerControls::newVolume);
+    // Announced before the recording is read, so that the menu names it even
+    // when it cannot be read.
+    connect(playlist, &QMediaPlaylist::currentIndexChanged, this, &PlayerControls::announceCurrentFile);
     connect(playlist, &QMediaPlaylist::currentIndexChanged, this, &PlayerControls::playlistPositionChanged);
     connect(player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, &PlayerControls::playerFailed);
 }
@@ -121,6 +125,24 @@ QVariantList PlayerControls::playbackRates() const
     for (double rate : rates)
         list.append(rate);
     return list;
+}
+
+int PlayerControls::volume() const
+{
+    return player->volume();
+}
+
+void PlayerControls::setVolume(int value)
+{
+    player->setVolume(qBound(0, value, 100));
+}
+
+void PlayerControls::announceCurrentFile(int position)
+{
+    if (position < 0)
+        return;
+    const QUrl url = playlist->media(position).request().url();
+    emit newCurrentFile(position, playlist->mediaCount(), QFileInfo(url.toLocalFile()).fileName());
 }
 
 void PlayerControls::setState(QMediaPlayer::State state)
@@ -146,6 +168,7 @@ void PlayerControls::loadFiles()
         playlist->addMedia(mediaFor(path));
     emit newIndexFile(0, playlist->mediaCount());
     emit newFiles();
+    emit newCurrentFile(0, playlist->mediaCount(), paths.isEmpty() ? QString() : QFileInfo(paths.first()).fileName());
 }
 
 void PlayerControls::updateDurationInfo(qlonglong currentInfo)

@@ -22,12 +22,16 @@ class PlayerControls : public QWidget
     // The eight rates, in the order of changeRate's indices: the menu builds its
     // list from them, so the table exists once.
     Q_PROPERTY(QVariantList playbackRates READ playbackRates CONSTANT)
+    // The player's own volume, 0 to 100.
+    Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY newVolume)
 
 public:
     explicit PlayerControls(QWidget* parent);
     ~PlayerControls() override;
 
     QVariantList playbackRates() const;
+    int volume() const;
+    void setVolume(int value);
 
     // Makes the playlist's first item current without playing it, so that a
     // newly chosen species shows its first recording at once. Does nothing on
@@ -50,6 +54,13 @@ signals:
     // to be drawn, or the player cannot play it. problem is the French line
     // that says so; the record keeps what it held.
     void newProblem(QString problem);
+    // The recording the playlist stands on, the one play plays: its index, the
+    // playlist's count and its file name without the folder. Sent when the
+    // playlist is rebuilt (index 0; an empty name when there is nothing) and
+    // whenever the position moves, before the recording is read, so also for
+    // a recording that then cannot be read.
+    void newCurrentFile(int indexFile, int nbfiles, QString fileName);
+    void newVolume(int value);
 
 public slots:
     void setState(QMediaPlayer::State state);
@@ -66,6 +77,7 @@ public slots:
 
 private:
     void playerFailed();
+    void announceCurrentFile(int position);
 
     const std::array<double, 8> rates{{0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0}};
     // No Qt parent: deleted by the destructor, after the player that uses it.

@@ -2,14 +2,32 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
-// The configuration panel: playback rate, zoom modes and steps, the
+// The configuration panel: playback rate and volume, zoom modes and steps, the
 // spectrogram's colour range, frequency axis and gradient, and the swap of the
 // two plots.
 // Reaches the context properties playercontrols, spectrogram, audiograph and
-// layout; keeps no state beyond what its controls show.
-ColumnLayout {
+// layout; keeps no state beyond what its controls show. A view too short for
+// all of it scrolls it.
+Flickable {
     id: control
     objectName: "control"
+
+    readonly property bool scrolls: contentHeight > height
+
+    // Room for the scroll bar is kept whether it shows or not: the width must
+    // not depend on the height.
+    implicitWidth: spectroControl.implicitWidth + panelBar.implicitWidth
+    implicitHeight: spectroControl.implicitHeight
+    contentWidth: spectroControl.implicitWidth
+    contentHeight: spectroControl.implicitHeight
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+
+    ScrollBar.vertical: ScrollBar {
+        id: panelBar
+        objectName: "panelScrollBar"
+        policy: control.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
 
     // One zoom step: v is 1 to zoom in, 0 to zoom out. While the spectrogram
     // leads, the waveform follows its time range and only the spectrogram is
@@ -40,7 +58,6 @@ ColumnLayout {
         id: spectroControl
         objectName: "spectroControl"
         columns: 3
-        Layout.alignment: Qt.AlignHCenter
 
         Label {
             text: "Vitesse \n de lecture"
@@ -56,6 +73,24 @@ ColumnLayout {
             currentIndex: 3
 
             onActivated: playercontrols.changeRate(rate.currentIndex)
+        }
+
+        Label {
+            text: "Volume"
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Slider {
+            id: volume
+            objectName: "volumeSlider"
+            Layout.columnSpan: 2
+            Layout.fillWidth: true
+            Layout.preferredWidth: 100
+            from: 0
+            to: 100
+            stepSize: 1
+            value: playercontrols.volume
+
+            onMoved: playercontrols.volume = Math.round(volume.value)
         }
 
         Label {

@@ -59,6 +59,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
             lineHeight: 3
             font.pixelSize: Math.round(zoomPix.basePixelSize)
 
@@ -74,6 +75,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
 
             Connections {
                 target: jsoncare

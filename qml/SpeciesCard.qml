@@ -2,10 +2,10 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
-// The chosen species' picture and name, and under the name why the current
-// recording is not drawn, if it is not. Follows the context property jsoncare:
-// its picture path and its new-track announcement, on which the name is read
-// from the context property track.
+// The chosen species' picture and name, under the name which of its recordings
+// is current and why it is not drawn, if it is not. Follows the context
+// property jsoncare: its picture path and its new-track announcement, on which
+// the name is read from the context property track.
 ColumnLayout {
     id: card
     objectName: "speciesCard"
@@ -19,6 +19,9 @@ ColumnLayout {
     // thread and at most at the size shown, so that a huge picture or a FIFO
     // never holds the window up.
     readonly property url pictureSource: source.toString() === "" ? "" : "image://picture/" + source
+
+    // The height of the texts under the picture.
+    readonly property real textHeight: names.implicitHeight
 
     // The picture was clicked.
     signal pictureClicked()
@@ -71,19 +74,35 @@ ColumnLayout {
         }
     }
 
-    Label {
-        id: songNameLabel
-        objectName: "songNameLabel"
-        Layout.alignment: Qt.AlignHCenter
-        font.pixelSize: Math.round(card.basePixelSize * 1.4)
+    // The name with, right under it, which of its recordings is current and
+    // what is wrong with it.
+    ColumnLayout {
+        id: names
+        spacing: 2
+        Layout.fillWidth: true
 
-        Connections {
-            target: jsoncare
-            function onNewTrack() { songNameLabel.text = track.getName() }
+        CatalogueLabel {
+            id: songNameLabel
+            objectName: "songNameLabel"
+            Layout.fillWidth: true
+            Layout.preferredWidth: boundedWidth
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: Math.round(card.basePixelSize * 1.4)
+
+            Connections {
+                target: jsoncare
+                function onNewTrack() { songNameLabel.text = track.getName() }
+            }
         }
-    }
 
-    RecordingProblem {
-        id: recordingProblem
+        RecordingLine {
+            Layout.fillWidth: true
+            Layout.preferredWidth: boundedWidth
+            horizontalAlignment: Text.AlignHCenter
+        }
+
+        RecordingProblem {
+            id: recordingProblem
+        }
     }
 }

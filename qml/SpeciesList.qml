@@ -1,8 +1,11 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "catalogue.js" as Catalogue
 
 // The species of the chosen family with their recording counts; a click on an
-// entry makes that species current through the context property jsoncare.
+// entry makes that species current through the context property jsoncare. The
+// species on show (track's name after each new-track announcement) is marked,
+// and only the entries matching the filter are listed.
 Frame {
     id: filesFrame
     objectName: "filesFrame"
@@ -10,10 +13,38 @@ Frame {
     // Raised with a family's name to list its species.
     signal famillyClicked(var name)
 
+    // Only species whose name holds this text, case and accents aside, are
+    // listed; empty lists them all.
+    property string filter
+    // The species the picture and the name show.
+    property string chosenName
+
+    // The chosen family's species as the catalogue service gives them: name,
+    // recording count and the name as the filter compares it.
+    property var entries: []
+
     leftPadding: 1
     rightPadding: 1
 
     onFamillyClicked: listFiles.newFamilly(name)
+    onFilterChanged: showEntries()
+
+    // Refills the list with the entries that match the filter, in the
+    // service's order.
+    function showEntries() {
+        listFiles.clear()
+        var wanted = Catalogue.folded(filesFrame.filter)
+        for (var i = 0; i < entries.length; ++i) {
+            var entry = entries[i]
+            if (wanted === "" || entry.folded.indexOf(wanted) >= 0)
+                listFiles.append({ "speciesName": entry.name, "nbTracks": entry.count })
+        }
+    }
+
+    Connections {
+        target: jsoncare
+        function onNewTrack() { filesFrame.chosenName = track.getName() }
+    }
 
     ListView {
         objectName: "speciesList"
@@ -26,23 +57,40 @@ Frame {
             signal newFamilly(var name)
 
             onNewFamilly: {
-                listFiles.clear()
                 var especes = jsoncare.getEspeces(name)
+                var found = []
                 for (var i = 0; i < especes.length; i += 2)
-                    listFiles.append({ "speciesName": especes[i], "nbTracks": especes[i + 1] })
+                    found.push({ "name": especes[i], "count": especes[i + 1],
+                                 "folded": Catalogue.folded(especes[i]) })
+                filesFrame.entries = found
+                filesFrame.showEntries()
             }
         }
 
         delegate: ItemDelegate {
+            id: entry
             objectName: "speciesEntry"
             text: speciesName + " - " + nbTracks + " fichier(s)"
             // A delegate the list has let go of has no parent any more.
             width: parent ? parent.width : 0
+            highlighted: speciesName === filesFrame.chosenName
+            // The scroll bar lies over the entries' right edge.
+            rightPadding: (background ? background.rightPadding : 0) + verticalBar.width
+
+            contentItem: CatalogueLabel {
+                objectName: "speciesEntryLabel"
+                text: Catalogue.isolated(speciesName) + " - " + nbTracks + " fichier(s)"
+                // The font is the entry's, which a label inherits; the chosen
+                // entry's text stands out beside its highlighted background.
+                font.bold: entry.highlighted
+                color: entry.palette.text
+            }
 
             onClicked: jsoncare.sendPaths(speciesName)
         }
 
         ScrollBar.vertical: ScrollBar {
+            id: verticalBar
             parent: filesFrame
             policy: ScrollBar.AlwaysOn
             anchors.top: parent.top

@@ -9,23 +9,34 @@ ColumnLayout {
 
     // The narrowest width at which neither row is squeezed below its content.
     readonly property real minimumWidth: Math.max(transportRow.implicitWidth,
-                                                  timeSlider.Layout.minimumWidth + timeRow.spacing
+                                                  timeSlider.Layout.minimumWidth + timelabel.Layout.leftMargin
                                                   + timelabel.implicitWidth)
+
+    // The height of the two rows, without the spacing between them.
+    readonly property real rowsHeight: timeRow.implicitHeight + transportRow.implicitHeight
 
     spacing: 26
 
     RowLayout {
         id: timeRow
-        spacing: 8
-        Layout.alignment: Qt.AlignHCenter
+        spacing: 0
+        Layout.fillWidth: true
+
+        // This and the stretch after the time text centre the row.
+        Item {
+            Layout.fillWidth: true
+        }
 
         Slider {
             id: timeSlider
             objectName: "timeSlider"
             from: 0
             stepSize: 0.1
-            // Narrow windows shorten the slider rather than push the time text aside.
+            // Narrow windows shorten the slider rather than push the time text
+            // aside or run over the next column.
+            Layout.fillWidth: true
             Layout.minimumWidth: 100
+            Layout.maximumWidth: implicitWidth
 
             // The value last taken from a report, as the slider holds it.
             property real reportedValue: 0
@@ -63,12 +74,17 @@ ColumnLayout {
             id: timelabel
             objectName: "timelabel"
             Layout.minimumWidth: implicitWidth
+            Layout.leftMargin: 8
             text: "00/00"
 
             Connections {
                 target: playercontrols
                 function onNewTime(time) { timelabel.text = time }
             }
+        }
+
+        Item {
+            Layout.fillWidth: true
         }
     }
 

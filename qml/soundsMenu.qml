@@ -19,21 +19,41 @@ Item {
     width: Screen.width / 2
     height: Screen.height / 2
 
-    // The narrowest width at which no column is squeezed below its content. The
-    // row gives the left and middle columns the width left over by the panel in
-    // proportion to their preferred widths (30 to 50), so the view must be wide
-    // enough for both shares to hold what they show: the family buttons, and the
-    // transport or time row. The view that holds the document keeps at least this
-    // width.
-    readonly property real minimumWidth: {
-        var left = rowbutton.implicitWidth
-        var middle = transportBar.minimumWidth
-        var shared = leftColumn.Layout.preferredWidth + middleColumn.Layout.preferredWidth
-        var columns = shared + Math.max(0,
-                                        (left - leftColumn.Layout.preferredWidth) * shared / leftColumn.Layout.preferredWidth,
-                                        (middle - middleColumn.Layout.preferredWidth) * shared / middleColumn.Layout.preferredWidth)
-        var panel = control.visible ? rowE.spacing + control.implicitWidth : 0
-        return 2 * rowE.anchors.margins + rowE.spacing + columns + panel
+    // Gap between the blocks of the left and middle columns: the document's
+    // 26 pixels where the height allows, down to 8 in a short view, where the
+    // picture needs the room more.
+    readonly property real gap: Math.max(minimumGap, Math.min(26, Math.round((height - 300) / 12)))
+    readonly property real minimumGap: 8
+    // The least height left to the picture.
+    readonly property real minimumPictureHeight: 48
+
+    // The width the panel takes, with its spacing, while it is shown.
+    readonly property real panelWidth: control.visible ? rowE.spacing + control.implicitWidth : 0
+    // Widths of the left and middle columns below which they would cut what
+    // they show: the family buttons side by side, the transport and time rows.
+    readonly property real leftMinimumWidth: Math.max(rowbutton.minimumWidth, speciesSearch.implicitWidth, 120)
+    readonly property real middleMinimumWidth: Math.max(transportBar.minimumWidth, controlVisibility.implicitWidth)
+    // The left column takes 30 parts and the middle 50 of what the panel
+    // leaves, unless either would then be narrower than its minimum.
+    readonly property real leftWidth: {
+        var shared = rowE.width - rowE.spacing - panelWidth
+        return Math.max(leftMinimumWidth, Math.min(shared * 30 / 80, shared - middleMinimumWidth))
+    }
+
+    // The smallest size at which nothing is cut; the view that holds the
+    // document keeps at least this size. The panel scrolls when the height is
+    // short, so it asks for three rows only.
+    readonly property real minimumWidth: 2 * rowE.anchors.margins + rowE.spacing + leftMinimumWidth
+                                         + middleMinimumWidth + panelWidth
+    readonly property real minimumHeight: {
+        var left = rowbutton.minimumHeight + speciesSearch.implicitHeight + filesFrame.Layout.minimumHeight
+                + 2 * Math.min(16, minimumGap)
+        var middle = (catalogueNotice.visible ? catalogueNotice.implicitHeight + minimumGap : 0)
+                + minimumPictureHeight + minimumGap + speciesCard.textHeight
+                + transportBar.rowsHeight + minimumGap
+                + controlVisibility.implicitHeight + 2 * minimumGap
+        var panel = control.visible ? Math.min(control.implicitHeight, 150) : 0
+        return 2 * rowE.anchors.margins + Math.max(left, middle, panel)
     }
 
     // The labels' sizes derive from the application font's pixel size. A font
@@ -58,33 +78,66 @@ Item {
 
         ColumnLayout {
             id: leftColumn
-            spacing: 16
-            Layout.preferredWidth: 30
+            objectName: "leftColumn"
+            spacing: Math.min(16, menuFiles.gap)
+            Layout.fillWidth: false
+            Layout.fillHeight: true
+            Layout.preferredWidth: menuFiles.leftWidth
+            Layout.minimumWidth: menuFiles.leftMinimumWidth
 
+            // The family buttons take at most two fifths of the column and
+            // scroll beyond, so that the species list always has room.
             FamilyButtons {
                 id: rowbutton
-                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                Layout.minimumHeight: minimumHeight
+                Layout.maximumHeight: Math.max(minimumHeight, rowE.height * 2 / 5)
 
                 onFamilyChosen: filesFrame.famillyClicked(name)
+            }
+
+            SpeciesSearch {
+                id: speciesSearch
+                // Nothing to search in a catalogue without families.
+                visible: jsoncare.problem === ""
+                Layout.fillWidth: true
+                Layout.preferredWidth: 120
             }
 
             SpeciesList {
                 id: filesFrame
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.minimumHeight: 100
+                filter: speciesSearch.text
             }
         }
 
         ColumnLayout {
             id: middleColumn
-            spacing: 26
-            Layout.preferredWidth: 50
+            objectName: "middleColumn"
+            spacing: menuFiles.gap
+            // It takes what the other columns leave, whatever its content
+            // would like.
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumWidth: menuFiles.middleMinimumWidth
+            Layout.preferredWidth: menuFiles.middleMinimumWidth
             Layout.alignment: Qt.AlignHCenter
+
+            CatalogueNotice {
+                id: catalogueNotice
+                Layout.fillWidth: true
+                // Wrapped to the column, whose width it must not set.
+                Layout.preferredWidth: 0
+            }
 
             SpeciesCard {
                 id: speciesCard
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                spacing: menuFiles.gap
                 basePixelSize: menuFiles.basePixelSize
 
                 // The enlarged picture is a document of its own, shown over the
@@ -97,9 +150,11 @@ Item {
                 })
             }
 
+            // As wide as the column; its rows centre themselves.
             TransportBar {
                 id: transportBar
-                Layout.alignment: Qt.AlignHCenter
+                spacing: menuFiles.gap
+                Layout.fillWidth: true
             }
 
             Button {
@@ -115,6 +170,10 @@ Item {
         ConfigurationPanel {
             id: control
             visible: false
+            Layout.fillHeight: true
+            Layout.maximumHeight: implicitHeight
+            Layout.preferredWidth: implicitWidth
+            Layout.alignment: Qt.AlignTop
         }
     }
 }

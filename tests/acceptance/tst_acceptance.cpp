@@ -23,6 +23,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <functional>
@@ -37,6 +38,7 @@ const QColor backgroundColour(0xdf, 0xe4, 0xea);
 const QColor buttonColour(170, 178, 189);         // a button at rest
 const QColor checkedButtonColour(101, 109, 120);  // a checked button
 const QColor white(255, 255, 255);
+const QColor chosenEntryColour(0xcc, 0xd1, 0xd9);  // the species list's chosen entry
 
 // Where the pointer rests between clicks: the window's bottom right margin,
 // away from every control, so that no button is drawn in its hover colour.
@@ -170,6 +172,11 @@ private:
     // The entries of the species list, as the rows of their text.
     QVector<screen::Span> speciesEntries(const QImage& image) const;
     QRect listFrame(const QImage& image) const;
+    // The rows of the left column above the search field: the family buttons.
+    QRect familyRows(const QImage& image) const;
+    // The white boxes of the left column, top to bottom: the search field and
+    // the list's frame (or the frame alone).
+    QVector<screen::Span> whiteBoxes(const QImage& image) const;
 
     QTemporaryDir scratch;
     XSession x;
@@ -295,10 +302,11 @@ void TestAcceptance::startsOnTheFirstFamily()
 
     // The menu is up once both family buttons are drawn, the first checked.
     bool drawn = false;
-    const QRect buttonRow(leftColumn.left(), 0, leftColumn.width(), 65);
+    QRect buttonRow;
     const QImage image = waitForScreen(
         QStringLiteral("start"),
         [&](const QImage& image) {
+            buttonRow = familyRows(image);
             return screen::countNear(image, buttonRow, checkedButtonColour, 3) > 500
                    && screen::countNear(image, buttonRow, buttonColour, 3) > 500;
         },
@@ -340,7 +348,7 @@ void TestAcceptance::familyAndSpeciesChoice()
 {
     // "Oiseaux": its one species replaces the list.
     QImage image = shot(QStringLiteral("before-family"));
-    const QRect unchecked = screen::boundsOfNear(image, QRect(0, 0, leftColumn.width(), 65), buttonColour, 3);
+    const QRect unchecked = screen::boundsOfNear(image, familyRows(image), buttonColour, 3);
     QVERIFY(click(unchecked.center()));
     bool switched = false;
     image = waitForScreen(
@@ -361,7 +369,7 @@ void TestAcceptance::familyAndSpeciesChoice()
 
     // Back to "Amphibiens" and its first entry, "Rainette verte" (the list runs
     // in descending name order).
-    const QRect first = screen::boundsOfNear(image, QRect(0, 0, leftColumn.width(), 65), buttonColour, 3);
+    const QRect first = screen::boundsOfNear(image, familyRows(image), buttonColour, 3);
     QVERIFY(click(first.center()));
     image = waitForScreen(
         QStringLiteral("family-amphibiens"), [&](const QImage& image) { return speciesEntries(image).size() == 2; },
@@ -546,7 +554,29 @@ void TestAcceptance::gradientChoiceRecoloursTheSpectrogram()
         },
         &opened);
     QVERIFY2(opened, "the configuration panel did not open");
-    // From the bottom: "Inverser les graphes", "Inverser les couleurs", "Couleur".
+    // A panel taller than the menu scrolls: turned to its end, it shows its
+    // last controls whole. From the bottom: "Inverser les graphes", "Inverser
+    // les couleurs", "Couleur".
+    QString error;
+    QVERIFY2(x.scroll(QPoint(panelColumn - 36, panelControls.first().middle()), 10, parking, &error),
+             qPrintable(error));
+    QVector<screen::Span> previous;
+    bool settled = false;
+    waitForScreen(
+        QStringLiteral("configuration-end"),
+        [&](const QImage& image) {
+            const QVector<screen::Span> now =
+                screen::verticalSpans(image, panelColumn, 0, topRow.bottom(), buttonColour, 3, 15);
+            const bool same = now.size() == previous.size()
+                              && std::equal(now.begin(), now.end(), previous.begin(), [](const auto& a, const auto& b) {
+                                     return a.first == b.first && a.last == b.last;
+                                 });
+            previous = now;
+            panelControls = now;
+            return same && now.size() >= 3;
+        },
+        &settled);
+    QVERIFY2(settled, "the configuration panel did not come to rest");
     const int colourChoice = panelControls[panelControls.size() - 3].middle();
 
     const QImage polar = shot(QStringLiteral("polar"));
@@ -860,10 +890,44 @@ void TestAcceptance::stopProgram()
     endProcess(program);
 }
 
+QVector<screen::Span> TestAcceptance::whiteBoxes(const QImage& image) const
+{
+    // Rows mostly white (or of the chosen entry's colour); the entries' text
+    // leaves most of a row so. The window's own background, white at its very
+    // top, is left out.
+    return screen::bands(image, leftColumn.adjusted(0, 12, 0, 0), Qt::Horizontal, leftColumn.width() / 6, 2,
+                         [](QRgb pixel) {
+                             return screen::isNear(pixel, white, 0) || screen::isNear(pixel, chosenEntryColour, 0);
+                         });
+}
+
 QRect TestAcceptance::listFrame(const QImage& image) const
 {
-    // The list's white frame, below the family buttons.
-    return screen::boundsOfNear(image, leftColumn.adjusted(0, 60, 0, 0), white, 0);
+    // The list's white frame is the tallest white box, below the family
+    // buttons and the search field. Its width is that of the white run across
+    // its top row: the middle column beside it has white in places too.
+    const QVector<screen::Span> boxes = whiteBoxes(image);
+    if (boxes.isEmpty())
+        return {};
+    const screen::Span tallest = *std::max_element(
+        boxes.begin(), boxes.end(), [](const screen::Span& a, const screen::Span& b) { return a.length() < b.length(); });
+    const int y = tallest.first;
+    int left = leftColumn.left() + 30;
+    int right = left;
+    if (!screen::isNear(image.pixel(left, y), white, 0))
+        return {};
+    while (left > leftColumn.left() && screen::isNear(image.pixel(left - 1, y), white, 0))
+        --left;
+    while (right < leftColumn.right() && screen::isNear(image.pixel(right + 1, y), white, 0))
+        ++right;
+    return QRect(QPoint(left, tallest.first), QPoint(right, tallest.last));
+}
+
+QRect TestAcceptance::familyRows(const QImage& image) const
+{
+    const QVector<screen::Span> boxes = whiteBoxes(image);
+    const int bottom = boxes.isEmpty() ? 65 : boxes.first().first - 3;
+    return QRect(leftColumn.left(), 0, leftColumn.width(), qMax(0, bottom));
 }
 
 QVector<screen::Span> TestAcceptance::speciesEntries(const QImage& image) const

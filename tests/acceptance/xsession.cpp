@@ -102,6 +102,16 @@ bool XSession::click(const QPoint& position, const QPoint& parking, QString* err
                nullptr, error);
 }
 
+bool XSession::scroll(const QPoint& position, int steps, const QPoint& parking, QString* error)
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(position.x()), QString::number(position.y()),
+                QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(steps), QStringLiteral("--delay"),
+                QStringLiteral("30"), QStringLiteral("5"), QStringLiteral("mousemove"), QString::number(parking.x()),
+                QString::number(parking.y())},
+               nullptr, error);
+}
+
 bool XSession::run(const QString& program, const QStringList& arguments, QByteArray* output, QString* error,
                    int timeoutMs) const
 {

@@ -40,6 +40,9 @@ public:
     // Moves the pointer to `position`, clicks the left button there and moves
     // the pointer on to `parking`, so that no hover highlight stays behind.
     bool click(const QPoint& position, const QPoint& parking, QString* error);
+    // Turns the wheel `steps` notches towards the user (down) with the pointer
+    // at `position`, then moves the pointer on to `parking`.
+    bool scroll(const QPoint& position, int steps, const QPoint& parking, QString* error);
 
     // Runs `program` against this display and waits for it. True when it ran
     // and exited with status 0; its standard output goes to `output`.

@@ -6,6 +6,7 @@
 #include <QAudioFormat>
 #include <QFile>
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -112,7 +113,13 @@ void TestJsonCaretaker::interfaceAsTheMenuSeesIt()
         QCOMPARE(QByteArray(method.typeName()), expected[i].returnType);
         QCOMPARE(method.parameterNames(), expected[i].parameterNames);
     }
-    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 0);
+    // The one property: why there is nothing to show, read once by the menu.
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 1);
+    const QMetaProperty problem = meta->property(meta->propertyOffset());
+    QCOMPARE(QByteArray(problem.name()), QByteArray("problem"));
+    QCOMPARE(problem.type(), QVariant::String);
+    QVERIFY(problem.isConstant());
+    QVERIFY(!problem.isWritable());
 }
 
 void TestJsonCaretaker::indexLifecycle()

@@ -222,7 +222,7 @@ void TestPlayerControls::interface()
     };
     // Signals the program adds after those of the menu's interface; moc puts
     // every signal before the slots.
-    const QStringList addedSignals{"newProblem(QString)"};
+    const QStringList addedSignals{"newProblem(QString)", "newCurrentFile(int,int,QString)", "newVolume(int)"};
     QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size() + addedSignals.size());
     for (int i = 0; i < expected.size(); ++i) {
         const int index = i < 8 ? i : i + addedSignals.size();
@@ -246,6 +246,8 @@ void TestPlayerControls::interface()
     QCOMPARE(names("newDuration(qlonglong)"), (QList<QByteArray>{"value"}));
     QCOMPARE(names("changeRate(int)"), (QList<QByteArray>{"value"}));
     QCOMPARE(names("newProblem(QString)"), (QList<QByteArray>{"problem"}));
+    QCOMPARE(names("newCurrentFile(int,int,QString)"), (QList<QByteArray>{"indexFile", "nbfiles", "fileName"}));
+    QCOMPARE(names("newVolume(int)"), (QList<QByteArray>{"value"}));
 
     QVERIFY(QMetaType::type("QMediaPlayer::State") != QMetaType::UnknownType);
     QCOMPARE(QMetaType::type("QMediaPlayer::State"), qMetaTypeId<QMediaPlayer::State>());

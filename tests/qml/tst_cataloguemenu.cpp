@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
@@ -88,6 +89,8 @@ private slots:
     void hugePictureLoadsAside();
     void unusableCatalogue_data();
     void unusableCatalogue();
+    void noCatalogueSaysWhy_data();
+    void noCatalogueSaysWhy();
     void labelSizes_data();
     void labelSizes();
 
@@ -665,6 +668,68 @@ void TestCatalogueMenu::unusableCatalogue()
     QVERIFY(menu->speciesEntries().isEmpty());
     QCOMPARE(speciesModel()->rowCount(), 0);
     QVERIFY(!menu->item(QStringLiteral("zoomPix"))->isVisible());
+}
+
+void TestCatalogueMenu::noCatalogueSaysWhy_data()
+{
+    // What is at the catalogue's place: "none", "folder" (a folder named as
+    // the file), or the file's contents; "no data folder" removes the folder.
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no data folder") << "no folder" << QByteArray() << "Aucun catalogue : le dossier";
+    QTest::newRow("missing file") << "none" << QByteArray() << "Aucun catalogue : le fichier korimo_data.json est absent";
+    QTest::newRow("a folder in its place")
+        << "folder" << QByteArray() << "Catalogue illisible : le fichier korimo_data.json du dossier";
+    QTest::newRow("not JSON") << "file" << QByteArray("{ \"Alpha\": ") << "n'est pas un catalogue JSON valide";
+    QTest::newRow("empty file") << "file" << QByteArray() << "n'est pas un catalogue JSON valide";
+    QTest::newRow("array at the top") << "file" << QByteArray("[]") << "n'est pas un catalogue JSON valide";
+    QTest::newRow("no family") << "file" << QByteArray("{}") << "ne contient aucune famille";
+    QTest::newRow("a family") << "file" << QByteArray("{\"Alpha\": {}}") << QString();
+}
+
+void TestCatalogueMenu::noCatalogueSaysWhy()
+{
+    QFETCH(QString, setup);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, reason);
+
+    QString dataDir = fixture->dataDir();
+    const QString catalogue = dataDir + QStringLiteral("/korimo_data.json");
+    if (setup == QLatin1String("no folder")) {
+        dataDir += QStringLiteral("/absent");
+    } else if (setup == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(catalogue));
+    } else if (setup == QLatin1String("file")) {
+        QFile file(catalogue);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    menu = std::make_unique<MenuWindow>(dataDir, QSize(1600, 900));
+
+    QQuickItem* notice = menu->item(QStringLiteral("catalogueNotice"));
+    QVERIFY(notice);
+    const QString text = notice->property("text").toString();
+    if (reason.isEmpty()) {
+        QCOMPARE(text, QString());
+        QVERIFY(!notice->isVisible());
+        return;
+    }
+    // Shown in the menu, in French, naming the folder looked in and the option
+    // that names another.
+    QVERIFY(notice->isVisible());
+    QVERIFY(notice->height() > 0);
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("«\u00a0%1\u00a0»").arg(dataDir)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("--data")), qPrintable(text));
+    // Wrapped within the middle column.
+    QQuickItem* middle = menu->item(QStringLiteral("middleColumn"));
+    QVERIFY(notice->width() <= middle->width());
+    QVERIFY(notice->property("contentWidth").toReal() <= notice->width() + 1);
+    // Nothing else of the empty menu changes: no family, no species.
+    QVERIFY(menu->familyButtons().isEmpty());
+    QVERIFY(menu->speciesEntries().isEmpty());
 }
 
 void TestCatalogueMenu::labelSizes_data()

@@ -105,6 +105,7 @@ private slots:
     void colourRangeButtons();
     void swapPlots();
     void logFrequencyBox();
+    void volumeSlider();
 
 private:
     void openPanel();
@@ -610,6 +611,26 @@ void TestConfigurationPanel::logFrequencyBox()
     menu->click(box);
     QCOMPARE(frequencies->scaleType(), QCPAxis::stLinear);
     COMPARE_RANGE(frequencies->range(), linear);
+}
+
+void TestConfigurationPanel::volumeSlider()
+{
+    openPanel();
+    QQuickItem* slider = menu->item(QStringLiteral("volumeSlider"));
+    QVERIFY(slider);
+    QCOMPARE(slider->property("value").toInt(), menu->player()->volume());
+
+    // A click a quarter along the groove sets the player's own volume there.
+    QSignalSpy changes(menu->player(), &QMediaPlayer::volumeChanged);
+    menu->clickAt(slider, QPointF(slider->width() * 0.25, slider->height() / 2));
+    const int volume = menu->player()->volume();
+    QVERIFY2(volume > 10 && volume < 40, qPrintable(QString::number(volume)));
+    QCOMPARE(slider->property("value").toInt(), volume);
+    QVERIFY(!changes.isEmpty());
+
+    // Changed by anyone else, the volume shows on the slider.
+    menu->player()->setVolume(70);
+    QCOMPARE(slider->property("value").toInt(), 70);
 }
 
 QTEST_MAIN(TestConfigurationPanel)

@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMediaPlayer>
 #include <QMutex>
@@ -131,6 +132,18 @@ QString CatalogueFixture::writePng(const QString& relativePath, int width, int h
     return path;
 }
 
+QJsonObject CatalogueFixture::species(const QStringList& sounds, const QString& image, const QString& credits,
+                                      const QString& description)
+{
+    QJsonObject object;
+    if (!image.isEmpty())
+        object.insert(QStringLiteral("image"), image);
+    object.insert(QStringLiteral("sons"), QJsonArray::fromStringList(sounds));
+    object.insert(QStringLiteral("credits"), credits);
+    object.insert(QStringLiteral("description"), description);
+    return object;
+}
+
 QmlMessageRecorder::QmlMessageRecorder()
 {
     QMutexLocker locker(&recorderLock);
@@ -153,12 +166,12 @@ QStringList QmlMessageRecorder::messages() const
     return recordedMessages;
 }
 
-MenuWindow::MenuWindow(const QString& dataDir)
+MenuWindow::MenuWindow(const QString& dataDir, const QSize& size)
     : mainWidget(std::make_unique<MainWidget>(dataDir))
 {
     quickWidget = mainWidget->findChild<MenuView*>();
     overlay = mainWidget->findChild<PictureOverlayView*>();
-    mainWidget->resize(1600, 1000);
+    mainWidget->resize(size);
     mainWidget->show();
     if (!QTest::qWaitForWindowExposed(mainWidget.get()))
         qWarning("the main window was not exposed");
@@ -270,6 +283,44 @@ void MenuWindow::clickAt(QQuickItem* item, QPointF local) const
         target = mainWidget.get();
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(mainWidget.get(), inWindow));
     settle();
+}
+
+void MenuWindow::hover(QQuickItem* item) const
+{
+    hoverAt(item, QPointF(item->width() / 2, item->height() / 2));
+}
+
+void MenuWindow::hoverAt(QQuickItem* item, QPointF local) const
+{
+    settle();
+    QTest::mouseMove(quickWidget, item->mapToScene(local).toPoint());
+    settle();
+}
+
+void MenuWindow::type(QQuickItem* field, const QString& text) const
+{
+    click(field);
+    for (const QChar character : text) {
+        // Qt Test has key codes for ASCII only; other letters come as the
+        // text of a key without a code, as an input method sends them.
+        if (character.unicode() < 0x80)
+            QTest::keyClick(quickWidget, character.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, quickWidget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
+    settle();
+}
+
+QImage MenuWindow::image() const
+{
+    settle();
+    return quickWidget->grabFramebuffer();
+}
+
+QImage MenuWindow::imageOf(const QImage& image, QQuickItem* item)
+{
+    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return image.copy(area.toAlignedRect());
 }
 
 bool MenuWindow::choose(QQuickItem* comboBox, int index) const

@@ -9,7 +9,9 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QImage>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -54,6 +56,11 @@ public:
     // Writes a PNG picture filled with one colour; returns its full path.
     QString writePng(const QString& relativePath, int width, int height);
 
+    // A species entry of the catalogue: its recordings' paths, picture path,
+    // credits and description (the picture left out when empty).
+    static QJsonObject species(const QStringList& sounds = {}, const QString& image = {},
+                               const QString& credits = {}, const QString& description = {});
+
 private:
     QString makeParent(const QString& relativePath);
 
@@ -77,7 +84,7 @@ public:
 class MenuWindow
 {
 public:
-    explicit MenuWindow(const QString& dataDir);
+    explicit MenuWindow(const QString& dataDir, const QSize& size = QSize(1600, 1000));
     ~MenuWindow();
     MenuWindow(const MenuWindow&) = delete;
     MenuWindow& operator=(const MenuWindow&) = delete;
@@ -111,6 +118,16 @@ public:
     // window lies on top there.
     void click(QQuickItem* item) const;
     void clickAt(QQuickItem* item, QPointF local) const;
+    // Moves the pointer over the item, at a point in its own coordinates (its
+    // centre by default), as the user hovers it.
+    void hover(QQuickItem* item) const;
+    void hoverAt(QQuickItem* item, QPointF local) const;
+    // Clicks a text field and types `text` into it, key by key.
+    void type(QQuickItem* field, const QString& text) const;
+    // What the view shows, as rendered.
+    QImage image() const;
+    // The part of `image` an item covers.
+    static QImage imageOf(const QImage& image, QQuickItem* item);
     // Opens a combo box's list and clicks the entry at `index`.
     bool choose(QQuickItem* comboBox, int index) const;
     // The species list's entry showing this text, or the family button named so;

@@ -1,0 +1,20 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "catalogue.js" as Catalogue
+
+// Which recording of the chosen species the player stands on: its place in the
+// playlist, the count, and its file name ("Enregistrement 2 / 3 : merle-2.wav").
+// Empty while the playlist is. Follows the context property playercontrols.
+CatalogueLabel {
+    id: line
+    objectName: "recordingLine"
+
+    Connections {
+        target: playercontrols
+        function onNewCurrentFile(indexFile, nbfiles, fileName) {
+            line.text = nbfiles > 0
+                    ? "Enregistrement " + (indexFile + 1) + " / " + nbfiles + " : " + Catalogue.isolated(fileName)
+                    : ""
+        }
+    }
+}

@@ -1,0 +1,171 @@
+// The species card under the picture, through the real main window at
+// 1600 × 900: the line that tells which recording is current, and the texts of
+// the catalogue (names, description, credits, file names) shown as plain text.
+
+#include "menufixture.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QJsonObject>
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
+#include <QQuickItem>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QSize windowSize(1600, 900);
+
+} // namespace
+
+class TestSpeciesCard : public MenuTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void recordingLineFollowsPlaylist();
+    void catalogueTextsArePlain_data();
+    void catalogueTextsArePlain();
+    void longNameElided();
+
+private:
+    QString text(const char* objectName) const;
+};
+
+void TestSpeciesCard::initTestCase()
+{
+    applyProgramLook();
+}
+
+void TestSpeciesCard::init()
+{
+    QVERIFY(startFixture());
+}
+
+void TestSpeciesCard::cleanup()
+{
+    const QStringList messages = endFixture();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+}
+
+QString TestSpeciesCard::text(const char* objectName) const
+{
+    QQuickItem* item = menu->item(QString::fromLatin1(objectName));
+    return item ? item->property("text").toString() : QStringLiteral("(no %1)").arg(QLatin1String(objectName));
+}
+
+void TestSpeciesCard::recordingLineFollowsPlaylist()
+{
+    fixture->writeWav(QStringLiteral("/sons/merle-1.wav"), 8000, 800);
+    fixture->writeWav(QStringLiteral("/sons/merle-3.wav"), 8000, 800);
+    // The second is no recording at all: the line names it all the same.
+    QFile notWav(fixture->dataDir() + QStringLiteral("/sons/merle-2.wav"));
+    QVERIFY(notWav.open(QIODevice::WriteOnly));
+    notWav.write("pas un enregistrement");
+    notWav.close();
+    QJsonObject family{
+        {"Merle", CatalogueFixture::species({"/sons/merle-1.wav", "/sons/merle-2.wav", "/sons/merle-3.wav"})},
+        {"Muet", CatalogueFixture::species()}};
+    fixture->writeCatalogue(QJsonObject{{"Oiseaux", family}});
+    menu = std::make_unique<MenuWindow>(fixture->dataDir(), windowSize);
+
+    // Nothing is chosen: no line.
+    QCOMPARE(text("recordingLine"), QString());
+
+    // The control characters around the file name keep its direction to itself.
+    const auto line = [](int index, const QString& file) {
+        return QStringLiteral("Enregistrement %1 / 3 : \u2068%2\u2069").arg(index).arg(file);
+    };
+    // Before play, the line names the recording play starts with.
+    menu->click(menu->speciesEntry(QStringLiteral("Merle - 3 fichier(s)")));
+    QCOMPARE(text("recordingLine"), line(1, "merle-1.wav"));
+    QMediaPlaylist* playlist = menu->player()->playlist();
+    QVERIFY(playlist);
+    playlist->setCurrentIndex(1);
+    QCOMPARE(text("recordingLine"), line(2, "merle-2.wav"));
+    menu->click(menu->item(QStringLiteral("nextButton")));
+    QCOMPARE(text("recordingLine"), line(3, "merle-3.wav"));
+    menu->click(menu->item(QStringLiteral("prevButton")));
+    QCOMPARE(text("recordingLine"), line(2, "merle-2.wav"));
+    playlist->setCurrentIndex(0);
+    QCOMPARE(text("recordingLine"), line(1, "merle-1.wav"));
+
+    // A species without recordings has no line, and choosing the first again
+    // starts over at its first recording.
+    menu->click(menu->speciesEntry(QStringLiteral("Muet - 0 fichier(s)")));
+    QCOMPARE(text("recordingLine"), QString());
+    menu->click(menu->speciesEntry(QStringLiteral("Merle - 3 fichier(s)")));
+    QCOMPARE(text("recordingLine"), line(1, "merle-1.wav"));
+}
+
+void TestSpeciesCard::catalogueTextsArePlain_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("family button") << "familyButtonLabel" << "<b>Famille</b>";
+    QTest::newRow("species name") << "songNameLabel" << "<i>Espèce</i>";
+    QTest::newRow("file name") << "recordingLine" << "Enregistrement 1 / 1 : \u2068<b>son&lt;.wav\u2069";
+    QTest::newRow("description") << "description" << "<s>Une description</s>";
+    QTest::newRow("credits") << "infoLabel" << "<u>Crédits</u> &amp;";
+}
+
+void TestSpeciesCard::catalogueTextsArePlain()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, expected);
+
+    fixture->writeWav(QStringLiteral("/sons/<b>son&lt;.wav"), 8000, 800);
+    QJsonObject family{{"<i>Espèce</i>", CatalogueFixture::species({"/sons/<b>son&lt;.wav"}, QString(),
+                                                                   "<u>Crédits</u> &amp;", "<s>Une description</s>")}};
+    fixture->writeCatalogue(QJsonObject{{"<b>Famille</b>", family}});
+    menu = std::make_unique<MenuWindow>(fixture->dataDir(), windowSize);
+    menu->click(menu->speciesEntry(QStringLiteral("<i>Espèce</i> - 1 fichier(s)")));
+
+    QQuickItem* item = menu->item(objectName);
+    QVERIFY(item);
+    QCOMPARE(item->property("text").toString(), expected);
+    // Drawn as the characters it holds: read as markup, the tags would take no
+    // room and the entity would be one character.
+    const QFontMetricsF metrics(item->property("font").value<QFont>());
+    const qreal drawn = item->property("contentWidth").toReal();
+    const qreal literal = metrics.horizontalAdvance(expected);
+    QVERIFY2(qAbs(drawn - literal) < 2.0,
+             qPrintable(QStringLiteral("drawn %1 wide, %2 as plain text").arg(drawn).arg(literal)));
+}
+
+void TestSpeciesCard::longNameElided()
+{
+    const QString longName = QStringLiteral("Espèce au nom très long ").repeated(5).left(100);
+    QJsonObject family{{longName, CatalogueFixture::species()}, {"Court", CatalogueFixture::species()}};
+    fixture->writeCatalogue(QJsonObject{{"Famille", family}});
+    menu = std::make_unique<MenuWindow>(fixture->dataDir(), windowSize);
+    QQuickItem* middle = menu->item(QStringLiteral("middleColumn"));
+    const qreal middleWidth = middle->width();
+
+    menu->click(menu->speciesEntry(longName + QStringLiteral(" - 0 fichier(s)")));
+    QQuickItem* name = menu->item(QStringLiteral("songNameLabel"));
+    QCOMPARE(name->property("text").toString(), longName);
+    // Cut to the column, which keeps its width.
+    QVERIFY(name->property("truncated").toBool());
+    QVERIFY(name->width() <= middleWidth);
+    QCOMPARE(middle->width(), middleWidth);
+
+    // The whole name shows in a tooltip over it, as plain text.
+    menu->hover(name);
+    QObject* tip = nullptr;
+    QTRY_VERIFY((tip = name->findChild<QObject*>(QStringLiteral("catalogueToolTip"))) != nullptr);
+    QTRY_VERIFY(tip->property("opened").toBool());
+    QCOMPARE(tip->property("text").toString(), longName);
+    QVERIFY(tip->property("width").toReal() <= menu->root()->width() / 2 + 1);
+}
+
+QTEST_MAIN(TestSpeciesCard)
+#include "tst_speciescard.moc"
