@@ -1,5 +1,6 @@
 #include "playercontrols.h"
 
+#include "recordinglimits.h"
 #include "track.h"
 #include "wavfile.h"
 
@@ -10,20 +11,17 @@
 #include <QMediaPlaylist>
 #include <QUrl>
 
-#include <limits>
-
 namespace {
 
-// One byte array holds the sample bytes and one vector of doubles the values
-// made from them; both are limited to about 2^31 bytes, their own header
-// included. Recordings beyond that are not read into the record.
-constexpr qint64 containerLimit = std::numeric_limits<int>::max() - 64;
-constexpr qint64 maxSampleBytes = containerLimit;
-constexpr qint64 maxSampleValues = containerLimit / qint64(sizeof(qreal));
+constexpr qint64 maxSampleBytes = RecordingLimits::maxSampleBytes;
 
+// A recording is read into the record only if everything built from it fits:
+// the byte array, the values, the waveform's points and the spectrogram. A
+// longer one still plays; its plots are cleared instead.
 bool fitsInMemory(qint64 sampleBytes, const QAudioFormat& format)
 {
-    return sampleBytes <= maxSampleBytes && Track::valueCount(format, sampleBytes) <= maxSampleValues;
+    return sampleBytes <= maxSampleBytes
+           && RecordingLimits::fits(Track::valueCount(format, sampleBytes), format.sampleRate());
 }
 
 // What the menu says under the species' name when a recording is not shown.

@@ -89,6 +89,15 @@ void TestBadFiles::playlistOfBadFiles()
         change(layout);
         return layout.bytes();
     };
+    // A header for 16-bit mono samples and that many minutes of silence after
+    // it, as a sparse file.
+    const auto longSilence = [this](const QString& name, int sampleRate, int minutes) {
+        WavLayout layout;
+        layout.sampleRate = quint32(sampleRate);
+        const QString path = write(name, layout.bytes());
+        QFile file(dataDir + path);
+        return file.resize(file.size() + qint64(minutes) * 60 * sampleRate * 2) ? path : QString();
+    };
     const auto good = [](int sampleRate, int channels, double seconds) {
         WavLayout layout;
         layout.sampleRate = quint32(sampleRate);
@@ -113,6 +122,8 @@ void TestBadFiles::playlistOfBadFiles()
     const QVector<Entry> entries{
         // 4800 frames; step 80.
         {write("first-mono-8000hz-16bit.wav", good(8000, 1, 0.6)), true, 4801, 0.6, 59},
+        // More points than the waveform holds: it still plays, but is not drawn.
+        {longSilence("mono-44100hz-16bit-55min.wav", 44100, 55), false},
         {"/sons/missing.wav", false},
         {"/sons/directory.wav", false},
         {write("empty.wav", QByteArray()), false},

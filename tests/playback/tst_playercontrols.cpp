@@ -608,29 +608,41 @@ void TestPlayerControls::reportsFromPlayer()
 void TestPlayerControls::oversizedRecordingsRefused_data()
 {
     QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("sampleRate");
     QTest::addColumn<qint64>("sampleBytes");
     QTest::addColumn<QString>("problem");
 
-    // 16-bit samples at 8000 Hz; the length is rounded to whole minutes.
+    // 16-bit samples; the length is rounded to whole minutes.
     const qint64 twoGiB = qint64(1) << 31;
-    QTest::newRow("2 GiB, stereo") << 2 << twoGiB << "Trop long pour être affiché (1118 min)";
-    QTest::newRow("2 GiB less one byte, stereo") << 2 << twoGiB - 1 << "Trop long pour être affiché (1118 min)";
-    QTest::newRow("4 GiB, mono") << 1 << 2 * twoGiB << "Trop long pour être affiché (4474 min)";
+    QTest::newRow("2 GiB, stereo") << 2 << 8000 << twoGiB << "Trop long pour être affiché (1118 min)";
+    QTest::newRow("2 GiB less one byte, stereo") << 2 << 8000 << twoGiB - 1 << "Trop long pour être affiché (1118 min)";
+    QTest::newRow("4 GiB, mono") << 1 << 8000 << 2 * twoGiB << "Trop long pour être affiché (4474 min)";
     // Fits in a byte array, but one sample value each is more doubles than a vector holds.
-    QTest::newRow("600 MB, mono") << 1 << qint64(600) * 1000 * 1000 << "Trop long pour être affiché (625 min)";
+    QTest::newRow("600 MB, mono") << 1 << 8000 << qint64(600) * 1000 * 1000 << "Trop long pour être affiché (625 min)";
+    // The values fit, but not the waveform's points, 16 bytes each.
+    const auto minutes = [](int sampleRate, int count) { return qint64(count) * 60 * sampleRate * 2; };
+    QTest::newRow("55 min at 44.1 kHz") << 1 << 44100 << minutes(44100, 55) << "Trop long pour être affiché (55 min)";
+    QTest::newRow("24 min at 96 kHz") << 1 << 96000 << minutes(96000, 24) << "Trop long pour être affiché (24 min)";
+    // The points fit, but not the spectrogram's frames: 264 000 of them.
+    QTest::newRow("44 min at 44.1 kHz") << 1 << 44100 << minutes(44100, 44) << "Trop long pour être affiché (44 min)";
+    // A frame for every sample: a million of them in 2 MB.
+    QTest::newRow("2 MB at 100 Hz") << 1 << 100 << qint64(2000000) << "Trop long pour être affiché (167 min)";
 }
 
-// A recording too large for memory is refused before its samples are read,
-// like a refused header. Sparse files keep this cheap.
+// A recording too large for memory, or for any structure built from it, is
+// refused before its samples are read, like a refused header. Sparse files
+// keep this cheap.
 void TestPlayerControls::oversizedRecordingsRefused()
 {
     QFETCH(int, channels);
+    QFETCH(int, sampleRate);
     QFETCH(qint64, sampleBytes);
     QFETCH(QString, problem);
 
     const QString good = recording("small-before-large.wav", 0.2);
     WavLayout layout;
     layout.channels = quint16(channels);
+    layout.sampleRate = quint32(sampleRate);
     const QString large = file(QStringLiteral("large-%1.wav").arg(QTest::currentDataTag()), layout.bytes());
     {
         QFile sparse(large);
