@@ -1,9 +1,11 @@
 #include "mainwidget.h"
 
 #include "audiowidget.h"
+#include "keyboardshortcuts.h"
 #include "menuview.h"
 #include "pictureoverlayview.h"
 #include "playercontrols.h"
+#include "plotnavigator.h"
 #include "spectrogramwidget.h"
 #include "track.h"
 
@@ -62,8 +64,12 @@ MainWidget::MainWidget(QString dataDir)
     // The swap makes and breaks this connection by the same signatures.
     connect(spectrogramWidget, SIGNAL(axisChange(QCPRange)), audioWidget, SLOT(moveAxis(QCPRange)));
 
+    plotNavigator = new PlotNavigator(playerControls, audioWidget, spectrogramWidget,
+                                      [this] { return spectroMain; }, this);
+
     auto* view = new MenuView();
     view->setClearColor(QColor("#dfe4ea"));
+    keyboardShortcuts = new KeyboardShortcuts(this, view, playerControls, plotNavigator, this);
     QQmlContext* context = view->rootContext();
     context->setContextProperty("jsoncare", &jsonCaretaker);
     context->setContextProperty("playercontrols", playerControls);
@@ -76,6 +82,8 @@ MainWidget::MainWidget(QString dataDir)
     auto* overlayView = new PictureOverlayView(view->engine());
     overlayView->load();
     context->setContextProperty("pictureOverlay", overlayView->rootObject());
+    context->setContextProperty("plotnavigation", plotNavigator);
+    context->setContextProperty("keyboard", keyboardShortcuts);
     view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     view->setSource(QUrl("qrc:qml/soundsMenu.qml", QUrl::TolerantMode));
 
@@ -114,6 +122,10 @@ void MainWidget::keepBottomRowShare()
 
 MainWidget::~MainWidget()
 {
+    // The keys watch the whole application and know the menu's view: they stop
+    // before it goes.
+    delete keyboardShortcuts;
+    keyboardShortcuts = nullptr;
     // The menu document goes first, so that nothing it binds to is evaluated
     // against an object that is already gone.
     // The enlarged picture's view shares the menu's engine, which the menu's

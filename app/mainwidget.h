@@ -15,7 +15,9 @@
 #include <QWidget>
 
 class AudioWidget;
+class KeyboardShortcuts;
 class PlayerControls;
+class PlotNavigator;
 class QGridLayout;
 class QThread;
 class SpectrogramWidget;
@@ -49,6 +51,10 @@ private:
     QGridLayout* gridLayout = nullptr;
     QThread* workerThread = nullptr;
     bool spectroMain = false;
+    // Seeking, fitting and following with the plots, and the window's keys;
+    // both are published to the menu.
+    PlotNavigator* plotNavigator = nullptr;
+    KeyboardShortcuts* keyboardShortcuts = nullptr;
 };
 
 #endif

@@ -290,3 +290,22 @@ void PlayerControls::selectFirstRecording()
         return;
     playlist->setCurrentIndex(0);
 }
+
+void PlayerControls::seekMilliseconds(qint64 milliseconds)
+{
+    player->setPosition(qMax<qint64>(0, milliseconds));
+}
+
+void PlayerControls::skip(qint64 milliseconds)
+{
+    const qint64 end = player->duration();
+    qint64 target = player->position() + milliseconds;
+    if (end > 0)
+        target = qMin(target, end);
+    seekMilliseconds(target);
+}
+
+qint64 PlayerControls::positionMilliseconds() const
+{
+    return player->position();
+}

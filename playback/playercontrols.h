@@ -38,6 +38,13 @@ public:
     // an empty playlist or one that already has a current item. Not a slot: the
     // menu's view of these controls stays as it is; the window connects it.
     void selectFirstRecording();
+    // seek() takes whole seconds; a click on a plot or a key asks for a
+    // millisecond. Kept at 0 or more.
+    void seekMilliseconds(qint64 milliseconds);
+    // Moves the position by that much, kept within the recording.
+    void skip(qint64 milliseconds);
+    // The player's position in milliseconds.
+    qint64 positionMilliseconds() const;
 
 signals:
     void newTrack();

@@ -77,6 +77,11 @@ AbstractPlot::AbstractPlot()
 
 AbstractPlot::~AbstractPlot() = default;
 
+QCustomPlot* AbstractPlot::plot() const
+{
+    return customPlot;
+}
+
 int AbstractPlot::fittingTickCount(QCPAxisTicker& ticker) const
 {
     QCPAxis* axis = customPlot->xAxis;

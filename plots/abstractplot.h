@@ -20,6 +20,10 @@ public:
     explicit AbstractPlot();
     ~AbstractPlot() override;
 
+    // The plot inside, for what steers it from outside (seeking by a click,
+    // fitting, following the playback).
+    QCustomPlot* plot() const;
+
 signals:
     void axisChange(QCPRange);
 

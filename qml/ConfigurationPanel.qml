@@ -3,11 +3,11 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
 // The configuration panel: playback rate and volume, zoom modes and steps, the
-// spectrogram's colour range, frequency axis and gradient, and the swap of the
-// two plots.
-// Reaches the context properties playercontrols, spectrogram, audiograph and
-// layout; keeps no state beyond what its controls show. A view too short for
-// all of it scrolls it.
+// spectrogram's colour range, frequency axis and gradient, the swap of the two
+// plots, and whether the plots follow the playback.
+// Reaches the context properties playercontrols, spectrogram, audiograph,
+// layout, plotnavigation and keyboard; keeps no state beyond what its controls
+// show. A view too short for all of it scrolls it.
 Flickable {
     id: control
     objectName: "control"
@@ -47,6 +47,21 @@ Flickable {
             audiograph.zoomSpectro(v)
             spectrogram.zoomSpectro(v)
         }
+    }
+
+    // One step through the speeds, as the + and - keys ask for it; the list
+    // shows the speed chosen.
+    function stepRate(step) {
+        var index = Math.max(0, Math.min(rate.count - 1, rate.currentIndex + step))
+        if (index === rate.currentIndex)
+            return
+        rate.currentIndex = index
+        playercontrols.changeRate(index)
+    }
+
+    Connections {
+        target: keyboard
+        function onRateStep(step) { control.stepRate(step) }
     }
 
     function applyZoomModes() {
@@ -198,6 +213,19 @@ Flickable {
             Layout.alignment: Qt.AlignHCenter
 
             onClicked: layout.reverseGraph()
+        }
+
+        Label {
+            text: "Suivre la lecture"
+        }
+        CheckBox {
+            id: followCheck
+            objectName: "followCheck"
+            Layout.columnSpan: 2
+            // Zoomed in, the plots turn a page when the cursor leaves them.
+            checked: plotnavigation.followPlayback
+
+            onToggled: plotnavigation.followPlayback = checked
         }
     }
 }

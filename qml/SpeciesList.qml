@@ -5,7 +5,9 @@ import "catalogue.js" as Catalogue
 // The species of the chosen family with their recording counts; a click on an
 // entry makes that species current through the context property jsoncare. The
 // species on show (track's name after each new-track announcement) is marked,
-// and only the entries matching the filter are listed.
+// and only the entries matching the filter are listed. The Up and Down keys
+// (context property keyboard) choose the entry above or below; the list is one
+// stop of the Tab chain.
 Frame {
     id: filesFrame
     objectName: "filesFrame"
@@ -46,10 +48,39 @@ Frame {
         function onNewTrack() { filesFrame.chosenName = track.getName() }
     }
 
+    // From no chosen entry on the list, down starts at the top and up at the
+    // bottom; at either end nothing changes.
+    function chooseAdjacent(step) {
+        if (listFiles.count === 0)
+            return
+        var index = -1
+        for (var i = 0; i < listFiles.count; ++i) {
+            if (listFiles.get(i).speciesName === filesFrame.chosenName)
+                index = i
+        }
+        var next = index < 0 ? (step > 0 ? 0 : listFiles.count - 1)
+                             : Math.max(0, Math.min(listFiles.count - 1, index + step))
+        if (next === index)
+            return
+        speciesList.positionViewAtIndex(next, ListView.Contain)
+        jsoncare.sendPaths(listFiles.get(next).speciesName)
+    }
+
+    Connections {
+        target: keyboard
+        function onSpeciesStep(step) { filesFrame.chooseAdjacent(step) }
+    }
+
     ListView {
+        id: speciesList
         objectName: "speciesList"
         clip: true
         anchors.fill: parent
+        activeFocusOnTab: true
+        // The window's Up and Down keys walk the list, choosing as they go.
+        keyNavigationEnabled: false
+        // A list is no control: it says itself when the focus frame marks it.
+        readonly property bool showsFocusMark: activeFocus
 
         model: ListModel {
             id: listFiles
@@ -74,6 +105,10 @@ Frame {
             // A delegate the list has let go of has no parent any more.
             width: parent ? parent.width : 0
             highlighted: speciesName === filesFrame.chosenName
+            // The list is the Tab stop, not each entry; the list hands its
+            // focus to its current entry, and the mark stays on the list.
+            focusPolicy: Qt.NoFocus
+            readonly property Item focusMarkTarget: ListView.view
             // The scroll bar lies over the entries' right edge.
             rightPadding: (background ? background.rightPadding : 0) + verticalBar.width
 

@@ -11,8 +11,9 @@ import "qrc:/qml"
 // The menu: family buttons, species list, picture and texts, playback controls
 // and the configuration panel. It talks to the rest of the program only through
 // the context properties jsoncare, playercontrols, spectrogram, audiograph,
-// track and layout, and pictureOverlay, the root of the enlarged picture's
-// document; its components (in this folder) reach them the same way.
+// track, layout, plotnavigation and keyboard, and pictureOverlay, the root of
+// the enlarged picture's document; its components (in this folder) reach them
+// the same way.
 Item {
     id: menuFiles
     objectName: "menuFiles"
@@ -157,13 +158,25 @@ Item {
                 Layout.fillWidth: true
             }
 
-            Button {
-                id: controlVisibility
-                objectName: "controlVisibility"
-                text: "Configuration"
+            RowLayout {
+                spacing: 8
                 Layout.alignment: Qt.AlignHCenter
 
-                onClicked: control.visible = !control.visible
+                Button {
+                    id: controlVisibility
+                    objectName: "controlVisibility"
+                    text: "Configuration"
+                    Layout.alignment: Qt.AlignHCenter
+
+                    onClicked: control.visible = !control.visible
+                }
+
+                Button {
+                    objectName: "shortcutsButton"
+                    text: "?"
+
+                    onClicked: shortcutHelp.open()
+                }
             }
         }
 
@@ -175,5 +188,13 @@ Item {
             Layout.preferredWidth: implicitWidth
             Layout.alignment: Qt.AlignTop
         }
+    }
+
+    ShortcutHelp {
+        id: shortcutHelp
+    }
+
+    FocusFrame {
+        target: menuFiles.Window.activeFocusItem
     }
 }

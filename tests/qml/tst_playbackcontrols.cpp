@@ -244,12 +244,14 @@ void TestPlaybackControls::userMoveSeeks()
     controls->updateDurationInfo(83600);
     QCOMPARE(slider->property("value").toReal(), 83.6);
 
-    // One step to the right with the keyboard: the handle moves to 83.7 and the
-    // player is asked for whole second 83, whose report then puts the handle there.
+    // One step to the right, as the slider's own step moves the handle (the
+    // arrow keys seek by 5 s window-wide instead): the handle moves to 83.7 and
+    // the player is asked for whole second 83, whose report then puts the handle
+    // there.
     QSignalSpy seeks(menu->player(), &QMediaPlayer::positionChanged);
-    slider->forceActiveFocus();
-    QVERIFY(slider->hasActiveFocus());
-    QTest::keyClick(menu->view(), Qt::Key_Right);
+    QVERIFY(QMetaObject::invokeMethod(slider, "increase"));
+    QCOMPARE(slider->property("value").toReal(), 83.7);
+    QVERIFY(QMetaObject::invokeMethod(slider, "moved"));
     QCOMPARE(menu->player()->position(), qint64(83000));
     QVERIFY(!seeks.isEmpty());
     QCOMPARE(seeks.last().first().toLongLong(), qint64(83000));
