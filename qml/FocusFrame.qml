@@ -2,9 +2,9 @@ import QtQuick 2.12
 
 // A frame over the item that has the keyboard focus, for whoever moves through
 // the menu with Tab: the style marks none of its own. It shows while a control's
-// focus came from the keyboard (its visualFocus), or while an item that is no
-// control says so itself (showsFocusMark); it is drawn inside the item's own
-// area, above its content.
+// focus came from the keyboard (its visualFocus), on a text field, or while an
+// item that is no control says so itself (showsFocusMark); it is drawn inside
+// the item's own area, above its content.
 Rectangle {
     id: frame
     objectName: "focusFrame"
@@ -14,8 +14,10 @@ Rectangle {
     // current entry) names that one as its focusMarkTarget.
     property Item target: null
     readonly property Item marked: target !== null && target.focusMarkTarget ? target.focusMarkTarget : target
+    // A text field is marked whenever it has the focus, however it got it.
     readonly property bool shown: marked !== null
-                                  && (marked.visualFocus === true || marked.showsFocusMark === true)
+                                  && (marked.visualFocus === true || marked.showsFocusMark === true
+                                      || typeof marked.cursorPosition === "number")
 
     parent: shown ? marked : null
     visible: shown

@@ -343,7 +343,7 @@ void TestKeyboardShortcuts::everyTabStopShowsTheFocusMark()
     }
     for (const char* expected : {"familyButton", "speciesList", "timeSlider", "prevButton", "stopButton",
                                  "playButton", "nextButton", "controlVisibility", "shortcutsButton", "rate",
-                                 "checkX", "checkY", "followCheck"})
+                                 "checkX", "checkY", "followCheck", "speciesSearch"})
         QVERIFY2(visited.contains(QString::fromLatin1(expected)), qPrintable(visited.join(QLatin1Char(' '))));
     // One stop for the whole list, not one per entry.
     QVERIFY(!visited.contains(QStringLiteral("speciesEntry")));
