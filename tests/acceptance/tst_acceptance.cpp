@@ -39,6 +39,7 @@ const QColor buttonColour(170, 178, 189);         // a button at rest
 const QColor checkedButtonColour(101, 109, 120);  // a checked button
 const QColor white(255, 255, 255);
 const QColor chosenEntryColour(0xcc, 0xd1, 0xd9);  // the species list's chosen entry
+const QColor focusFrameColour(0x1f, 0x6f, 0xd1);   // the frame of the control with the keyboard focus
 
 // Where the pointer rests between clicks: the window's bottom right margin,
 // away from every control, so that no button is drawn in its hover colour.
@@ -133,6 +134,7 @@ private slots:
     void familyAndSpeciesChoice();
     void enlargedPictureCoversTheWindow();
     void playbackMovesTimeAndCursors();
+    void keysWorkWhereverTheFocusIs();
     void gradientChoiceRecoloursTheSpectrogram();
     void swappingMovesThePlots();
     void aMissingPictureLeavesThePictureEmpty();
@@ -150,6 +152,8 @@ private:
     QImage shot(const QString& name);
     void saveShot(const QImage& image, const QString& name);
     bool click(const QPoint& position);
+    // Types keys as xdotool names them; they go to the window under the pointer.
+    bool keys(const QStringList& names);
 
     bool startProgram(const QString& workingDirectory);
     // Asks the program's window to close as a window manager would and waits
@@ -530,6 +534,50 @@ void TestAcceptance::playbackMovesTimeAndCursors()
     QVERIFY2(stopped, "stop did not take the cursors back to the start");
 }
 
+// The keys as a person types them: Tab shows the focus frame on a control,
+// Space then plays (not that control) and Escape stops, the time text going
+// back to the start.
+void TestAcceptance::keysWorkWhereverTheFocusIs()
+{
+    const QImage before = shot(QStringLiteral("before-keys"));
+    Controls controls;
+    QString why;
+    QVERIFY2(locateControls(before, &controls, &why), qPrintable(why));
+    const QImage timeBefore = timeText(before, controls);
+    QCOMPARE(screen::countNear(before, menuArea, focusFrameColour, 20), 0);
+
+    QVERIFY(keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")}));
+    bool framed = false;
+    waitForScreen(
+        QStringLiteral("tab-focus"),
+        [&](const QImage& image) { return screen::countNear(image, menuArea, focusFrameColour, 20) > 60; }, &framed);
+    QVERIFY2(framed, "Tab showed no focus frame");
+
+    QVERIFY(keys({QStringLiteral("space")}));
+    bool playing = false;
+    waitForScreen(
+        QStringLiteral("space-plays"), [&](const QImage& image) { return timeText(image, controls) != timeBefore; },
+        &playing);
+    QVERIFY2(playing, "Space did not start playback");
+
+    QVERIFY(keys({QStringLiteral("Escape")}));
+    bool stopped = false;
+    waitForScreen(
+        QStringLiteral("escape-stops"), [&](const QImage& image) { return timeText(image, controls) == timeBefore; },
+        &stopped, 15000);
+    QVERIFY2(stopped, "Escape did not stop playback");
+
+    // A click hands the focus to the mouse again, and the frame goes: a click
+    // on the chosen family's button, which lists the same species again.
+    const QImage image = shot(QStringLiteral("after-keys"));
+    QVERIFY(click(screen::boundsOfNear(image, familyRows(image), checkedButtonColour, 3).center()));
+    bool unframed = false;
+    waitForScreen(
+        QStringLiteral("focus-by-click"),
+        [&](const QImage& image) { return screen::countNear(image, menuArea, focusFrameColour, 20) == 0; }, &unframed);
+    QVERIFY2(unframed, "the focus frame stayed after a click");
+}
+
 void TestAcceptance::gradientChoiceRecoloursTheSpectrogram()
 {
     const QImage before = shot(QStringLiteral("before-configuration"));
@@ -787,6 +835,16 @@ bool TestAcceptance::click(const QPoint& position)
     if (x.click(position, parking, &error))
         return true;
     qWarning("click at %d,%d failed: %s", position.x(), position.y(), qPrintable(error));
+    return false;
+}
+
+bool TestAcceptance::keys(const QStringList& names)
+{
+    QString error;
+    if (x.run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + names,
+              nullptr, &error))
+        return true;
+    qWarning("keys %s failed: %s", qPrintable(names.join(QLatin1Char(' '))), qPrintable(error));
     return false;
 }
 
