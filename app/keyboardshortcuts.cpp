@@ -113,9 +113,11 @@ bool KeyboardShortcuts::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
-    if (!isOurs(watched))
+    if (handingOn || !isOurs(watched))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyPress && activateFocusedControl(key))
+        return true;
     if (type == QEvent::KeyRelease) {
         if (!pressed.contains(key->key()))
             return false;
@@ -138,6 +140,29 @@ bool KeyboardShortcuts::eventFilter(QObject* watched, QEvent* event)
                          || action == Action::NextSpecies;
     if (!key->isAutoRepeat() || repeats)
         run(action);
+    return true;
+}
+
+bool KeyboardShortcuts::activateFocusedControl(QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    // Space stands for every other action, so this asks whether the menu would
+    // keep a Space for itself (a pop-up, a text field).
+    if (!menu || !menu->hasFocus() || menuTakes(Action::PlayPause))
+        return false;
+    QQuickItem* focused = menu->quickWindow() ? menu->quickWindow()->activeFocusItem() : nullptr;
+    if (!focused || focused == menu->quickWindow()->contentItem() || key->isAutoRepeat())
+        return true;
+    handingOn = true;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(menu, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(menu, &release);
+    handingOn = false;
+    pressed.insert(key->key());
     return true;
 }
 

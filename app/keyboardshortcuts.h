@@ -5,7 +5,8 @@
 // stops, Left and Right seek 5 s (1 s with Shift), Home goes back to the start,
 // Page Up and Page Down move through the playlist, Up and Down through the
 // species list, + and - step the speed, F fits both plots. A key it takes never
-// reaches the focused control as well. Keys go on to a text field that has the
+// reaches the focused control as well; Return or Enter acts on the focused
+// control instead (as Space would on its own). Keys go on to a text field that has the
 // focus where they edit its text, and to an open pop-up list. It watches the
 // whole application's events and acts on those for its window's widgets.
 // Owned by the main window, which publishes it to the menu for the steps that
@@ -63,6 +64,9 @@ private:
     // Whether the menu's focused item needs this key itself: an open pop-up
     // takes every key, a text field the keys that edit it.
     bool menuTakes(Action action) const;
+    // Return or Enter on a menu control that the menu does not take itself:
+    // the control gets the Space it acts on.
+    bool activateFocusedControl(QKeyEvent* key);
     void run(Action action);
 
     QWidget* window = nullptr;
@@ -74,6 +78,8 @@ private:
     int recordingCount = 0;
     // Keys whose press was taken: their release is taken too.
     QSet<int> pressed;
+    // While the focused control is handed its Space, that Space is its own.
+    bool handingOn = false;
 };
 
 #endif

@@ -24,6 +24,7 @@ Popup {
         ["+ / −", "Vitesse de lecture supérieure / inférieure"],
         ["F", "Ajuster les deux graphes à tout l'enregistrement"],
         ["Tab", "Passer d'un contrôle à l'autre"],
+        ["Entrée", "Activer le contrôle encadré"],
         ["Clic sur un graphe", "Aller à l'instant sous le pointeur"],
         ["Double-clic sur un graphe", "Ajuster les deux graphes à tout l'enregistrement"],
         ["Glisser, molette", "Déplacer, zoomer"]

@@ -68,6 +68,7 @@ private slots:
     void keys_data();
     void keys();
     void everyTabStopShowsTheFocusMark();
+    void returnActsOnTheFocusedControl();
     void shortcutListFromTheMenu();
     void textFieldKeepsItsKeys();
 
@@ -353,6 +354,30 @@ void TestKeyboardShortcuts::everyTabStopShowsTheFocusMark()
     QVERIFY(!frame->isVisible());
 }
 
+// With Space taken for play and pause, Return (or Enter) is how the keyboard
+// presses the framed control.
+void TestKeyboardShortcuts::returnActsOnTheFocusedControl()
+{
+    prepare(QStringLiteral("stopped"), 0, 0);
+    QQuickItem* checkY = menu->item(QStringLiteral("checkY"));
+    QVERIFY(!checkY->property("checked").toBool());
+    QWidget* target = focusOn(QStringLiteral("checkY"));
+    QTest::keyClick(target, Qt::Key_Return);
+    QVERIFY(checkY->property("checked").toBool());
+    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!checkY->property("checked").toBool());
+
+    QQuickItem* panel = menu->item(QStringLiteral("control"));
+    QVERIFY(panel->isVisible());
+    target = focusOn(QStringLiteral("controlVisibility"));
+    QTest::keyClick(target, Qt::Key_Return);
+    QVERIFY(!panel->isVisible());
+
+    target = focusOn(QStringLiteral("playButton"));
+    QTest::keyClick(target, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(menu->player()->state(), QMediaPlayer::PlayingState, playerTimeout);
+}
+
 void TestKeyboardShortcuts::shortcutListFromTheMenu()
 {
     prepare(QStringLiteral("paused"), 5000, 0);
@@ -369,7 +394,7 @@ void TestKeyboardShortcuts::shortcutListFromTheMenu()
     for (QQuickItem* label : labels)
         texts.append(label->property("text").toString());
     for (const char* expected : {"Espace", "Lecture / pause", "Échap", "Arrêt", "Maj + ← / →", "Début",
-                                 "Page préc. / Page suiv.", "↑ / ↓", "+ / −", "F", "Double-clic sur un graphe"})
+                                 "Page préc. / Page suiv.", "↑ / ↓", "+ / −", "F", "Entrée", "Double-clic sur un graphe"})
         QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
 
     // Its own keys close it: Escape here closes the list and stops nothing.
