@@ -100,8 +100,8 @@ MainWidget::MainWidget(QString dataDir)
     gridLayout->setRowStretch(1, 1);
     gridLayout->setColumnStretch(0, 1);
     gridLayout->setColumnStretch(1, 1);
-    for (QWidget* plot : {static_cast<QWidget*>(audioWidget), static_cast<QWidget*>(spectrogramWidget)})
-        plot->setMinimumSize(minimumPlotSize);
+    audioWidget->setMinimumSize(minimumPlotSize);
+    spectrogramWidget->setMinimumSize(minimumSpectrogramSize);
     connect(view, &MenuView::minimumSizeChanged, this, &MainWidget::keepBottomRowShare);
     keepBottomRowShare();
     overlayView->cover(this);

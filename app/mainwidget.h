@@ -37,8 +37,10 @@ public slots:
     bool spectroOrAudio();
 
 private:
-    // The smallest a plot gets: its axes, their tick labels and some graph.
-    static constexpr QSize minimumPlotSize{280, 180};
+    // The smallest a plot gets: its axes, their tick labels and some graph (the
+    // spectrogram also has its colour scale).
+    static constexpr QSize minimumPlotSize{240, 180};
+    static constexpr QSize minimumSpectrogramSize{256, 180};
 
     // Sets the bottom row's minimum height from the top row's.
     void keepBottomRowShare();

@@ -21,14 +21,14 @@ Flickable {
     // longer name fills the button the column gives it, and is cut only when
     // the column is narrower.
     readonly property real maximumButtonWidth: Math.ceil(fontInfo.averageCharacterWidth * 12) + 24
-    // The largest width and height the buttons ask for.
+    // The largest minimum width and implicit height of the buttons.
     readonly property size buttonSize: {
         var width = 0
         var height = 0
         for (var i = 0; i < familyGrid.children.length; ++i) {
             var child = familyGrid.children[i]
             if (child.objectName === "familyButton") {
-                width = Math.max(width, child.implicitWidth)
+                width = Math.max(width, child.Layout.minimumWidth)
                 height = Math.max(height, child.implicitHeight)
             }
         }
@@ -84,7 +84,10 @@ Flickable {
                 id: familyButton
                 objectName: "familyButton"
                 Layout.fillWidth: true
-                Layout.minimumWidth: implicitWidth
+                // As narrow as its name allows, the style's own minimum aside,
+                // and never wider than the widest a button asks for.
+                Layout.minimumWidth: Math.min(rowbutton.maximumButtonWidth,
+                                              implicitContentWidth + leftPadding + rightPadding)
                 implicitWidth: Math.min(rowbutton.maximumButtonWidth,
                                         Math.max(implicitBackgroundWidth + leftInset + rightInset,
                                                  implicitContentWidth + leftPadding + rightPadding))

@@ -20,8 +20,10 @@ ColumnLayout {
     // never holds the window up.
     readonly property url pictureSource: source.toString() === "" ? "" : "image://picture/" + source
 
-    // The height of the texts under the picture.
-    readonly property real textHeight: names.implicitHeight
+    // The height of the texts under the picture, the problem line counted
+    // whether it shows or not, so that the menu's minimum stays put.
+    readonly property real textHeight: songNameLabel.implicitHeight + recordingLine.implicitHeight
+                                       + recordingProblem.implicitHeight + 2 * names.spacing
 
     // The picture was clicked.
     signal pictureClicked()
@@ -96,6 +98,7 @@ ColumnLayout {
         }
 
         RecordingLine {
+            id: recordingLine
             Layout.fillWidth: true
             Layout.preferredWidth: boundedWidth
             horizontalAlignment: Text.AlignHCenter

@@ -32,6 +32,19 @@ int countNear(const QImage& image, const QRect& area, const QColor& colour, int 
 // The bounding box of the pixels near `colour`; empty when there are none.
 QRect boundsOfNear(const QImage& image, const QRect& area, const QColor& colour, int tolerance);
 
+// The bounding box of the pixels for which `matches` holds; empty when none do.
+template<typename Predicate>
+QRect boundsOf(const QImage& image, const QRect& area, Predicate matches)
+{
+    QRect bounds;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (matches(image.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
 // The most frequent exact colour of the area and the share of the area it covers.
 QRgb dominantColour(const QImage& image, const QRect& area, double* share);
 // Number of different colours once each channel is cut to its top `bits` bits.

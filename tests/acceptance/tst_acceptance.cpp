@@ -118,6 +118,20 @@ struct Controls
     QRect middleColumn;
 };
 
+// The menu's parts as found on a screenshot of any size, with a species shown.
+struct MenuParts
+{
+    QRect familyButtons;
+    QRect list;
+    QRect picture;
+    QRect transport;
+    QRect configuration;
+    int leftRight = 0;    // the left column's right edge
+    int middleLeft = 0;   // the middle column's extent
+    int middleRight = 0;
+    int bottom = 0;       // the menu's bottom edge
+};
+
 } // namespace
 
 class TestAcceptance : public QObject
@@ -143,6 +157,8 @@ private slots:
     void startsWithAnEmptyMenuWithoutData();
     void terminationSignalsEndTheProgramCleanly_data();
     void terminationSignalsEndTheProgramCleanly();
+    void layoutAdaptsToTheScreen_data();
+    void layoutAdaptsToTheScreen();
 
 private:
     // Takes screenshots until `accept` holds for one of them or `timeoutMs`
@@ -170,17 +186,26 @@ private:
     bool locateControls(const QImage& image, Controls* controls, QString* why) const;
     // The right edge of the rightmost button of the menu.
     int buttonsRightEdge(const QImage& image) const;
+    int buttonsRightEdge(const QImage& image, const QRect& area) const;
     // The time text as drawn on `image`.
     QImage timeText(const QImage& image, const Controls& controls) const;
 
     // The entries of the species list, as the rows of their text.
     QVector<screen::Span> speciesEntries(const QImage& image) const;
     QRect listFrame(const QImage& image) const;
+    QRect listFrame(const QImage& image, const QRect& column) const;
     // The rows of the left column above the search field: the family buttons.
     QRect familyRows(const QImage& image) const;
     // The white boxes of the left column, top to bottom: the search field and
     // the list's frame (or the frame alone).
-    QVector<screen::Span> whiteBoxes(const QImage& image) const;
+    QVector<screen::Span> whiteBoxes(const QImage& image, const QRect& column) const;
+    // What is wrong with the window's layout on `image`: columns of the menu
+    // that overlap or run into the plot beside them, controls cut, rows below
+    // two fifths of the height. Empty when all is well.
+    QStringList layoutProblems(const QImage& image, bool panelOpen, bool swapped) const;
+    // Finds the menu's parts on a screenshot of any size; false (and `why`)
+    // when they are not all there.
+    bool locateMenu(const QImage& image, MenuParts* parts, QString* why) const;
 
     QTemporaryDir scratch;
     XSession x;
@@ -276,7 +301,7 @@ void TestAcceptance::init()
     const QByteArray name = QTest::currentTestFunction();
     // The last steps stand on their own.
     if (earlierStepFailed && name != "startsWithAnEmptyMenuWithoutData"
-        && name != "terminationSignalsEndTheProgramCleanly")
+        && name != "terminationSignalsEndTheProgramCleanly" && name != "layoutAdaptsToTheScreen")
         QSKIP("an earlier step failed");
 }
 
@@ -782,6 +807,204 @@ void TestAcceptance::terminationSignalsEndTheProgramCleanly()
     QCOMPARE(QString::fromLocal8Bit(programOutput()), QString::fromUtf8(debugLine(dataDir)));
 }
 
+void TestAcceptance::layoutAdaptsToTheScreen_data()
+{
+    QTest::addColumn<QSize>("size");
+
+    for (const QSize& size : {QSize(1024, 640), QSize(1280, 800), QSize(1920, 1080), QSize(3840, 2160)})
+        QTest::addRow("%dx%d", size.width(), size.height()) << size;
+}
+
+// The window spread over screens of four sizes, with a species on show, the
+// panel shut and open, the plots as at start and swapped: judged each time
+// from the screen.
+void TestAcceptance::layoutAdaptsToTheScreen()
+{
+    QFETCH(QSize, size);
+
+    stopProgram();
+    x.stop();
+    QString error;
+    QVERIFY2(x.start(size, &error), qPrintable(error));
+    const QPoint rest(size.width() - 2, size.height() - 2);
+    const QString tag = QStringLiteral("layout-%1x%2").arg(size.width()).arg(size.height());
+    QVERIFY(startProgram(catalogueRoot));
+
+    // "Rainette verte", the first entry, with its picture and its first
+    // recording drawn at once.
+    bool ready = false;
+    QImage image = waitForScreen(
+        tag + QStringLiteral("-start"),
+        [&](const QImage& image) {
+            const QRect frame = listFrame(image, QRect(0, 0, size.width() / 2, size.height()));
+            return !frame.isEmpty() && screen::countNear(image, image.rect(), checkedButtonColour, 3) > 500;
+        },
+        &ready);
+    QVERIFY2(ready, "the menu did not appear");
+    // The window may still be settling on the screen: the click is made again
+    // until it takes.
+    const QRect frame = listFrame(image, QRect(0, 0, size.width() / 2, size.height()));
+    ready = false;
+    for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
+        QVERIFY(x.click(QPoint(frame.left() + 40, frame.top() + 22), rest, &error));
+        image = waitForScreen(
+            tag + QStringLiteral("-species"),
+            [&](const QImage& image) {
+                return screen::countNear(image, image.rect(), rainetteColour, 12) > 2000
+                       && screen::countNear(image, image.rect(), waveformColour, 10) > 2000;
+            },
+            &ready, 10000);
+    }
+    QVERIFY2(ready, "the species' picture and waveform did not appear");
+
+    // Shut, open, swapped with the panel open, and swapped with it shut again.
+    for (int state = 0; state < 4; ++state) {
+        const bool panelOpen = state == 1 || state == 2;
+        const bool swapped = state >= 2;
+        if (state > 0) {
+            MenuParts parts;
+            QString why;
+            if (state != 2) {
+                QVERIFY2(locateMenu(image, &parts, &why), qPrintable(why));
+                QVERIFY(x.click(parts.configuration.center(), rest, &error));
+            } else {
+                // "Inverser les graphes", the panel's last control once it is
+                // scrolled to its end.
+                const int right = buttonsRightEdge(image, QRect(0, 0, size.width(), size.height() / 2)) - 4;
+                const QVector<screen::Span> spans =
+                    screen::verticalSpans(image, right, 0, size.height() / 2, buttonColour, 3, 15);
+                QVERIFY(!spans.isEmpty());
+                QVERIFY(x.scroll(QPoint(right - 30, spans.first().middle()), 15, rest, &error));
+                QTest::qWait(1500);
+                const QVector<screen::Span> scrolled =
+                    screen::verticalSpans(shot(tag + QStringLiteral("-scrolled")), right, 0, size.height() / 2,
+                                          buttonColour, 3, 15);
+                QVERIFY(!scrolled.isEmpty());
+                QVERIFY(x.click(QPoint(right - 30, scrolled.last().middle()), rest, &error));
+            }
+        }
+        QStringList problems;
+        image = waitForScreen(
+            tag + QStringLiteral("-state%1").arg(state),
+            [&](const QImage& image) {
+                problems = layoutProblems(image, panelOpen, swapped);
+                return problems.isEmpty();
+            },
+            &ready, 8000);
+        QVERIFY2(ready, qPrintable(QStringLiteral("panel %1, plots %2: %3")
+                                       .arg(panelOpen ? "open" : "shut", swapped ? "swapped" : "as at start",
+                                            problems.join(QStringLiteral("; ")))));
+    }
+
+    QVERIFY(closeProgram());
+}
+
+bool TestAcceptance::locateMenu(const QImage& image, MenuParts* parts, QString* why) const
+{
+    const int width = image.width();
+    const int height = image.height();
+    const auto isButton = [](QRgb pixel) { return screen::isNear(pixel, buttonColour, 3); };
+
+    // The left column, left of the picture: the family buttons side by side
+    // above the list's frame.
+    parts->picture = screen::boundsOfNear(image, image.rect(), rainetteColour, 12);
+    const QRect buttonArea(0, 12, parts->picture.left(), 45);
+    parts->familyButtons = screen::boundsOfNear(image, buttonArea, buttonColour, 3)
+                           | screen::boundsOfNear(image, buttonArea, checkedButtonColour, 3);
+    parts->list = listFrame(image, QRect(0, 0, width / 2, height));
+    if (parts->familyButtons.width() < 100 || parts->list.isEmpty() || parts->picture.isEmpty()) {
+        *why = QStringLiteral("the family buttons, the list or the picture are not found");
+        return false;
+    }
+    parts->leftRight = qMax(parts->familyButtons.right(), parts->list.right());
+    parts->bottom = parts->list.bottom() + 10;
+
+    // The middle column, centred on the picture: from the bottom,
+    // "Configuration" and the round transport buttons, below the picture.
+    const QRect middle(parts->leftRight + 4, parts->picture.bottom() + 1,
+                       2 * (parts->picture.center().x() - parts->leftRight - 4),
+                       parts->bottom - parts->picture.bottom() - 1);
+    const QVector<screen::Span> rows = screen::bands(image, middle, Qt::Horizontal, 20, 4, isButton);
+    if (rows.size() < 2) {
+        *why = QStringLiteral("found %1 rows of buttons below the picture").arg(rows.size());
+        return false;
+    }
+    const auto rowBox = [&](const screen::Span& row) {
+        return screen::boundsOfNear(image, QRect(middle.left(), row.first, middle.width(), row.length()), buttonColour,
+                                    3);
+    };
+    parts->configuration = rowBox(rows.last());
+    parts->transport = rowBox(rows[rows.size() - 2]);
+    parts->middleLeft = qMin(parts->picture.left(), qMin(parts->transport.left(), parts->configuration.left()));
+    parts->middleRight = qMax(parts->picture.right(), qMax(parts->transport.right(), parts->configuration.right()));
+    return true;
+}
+
+QStringList TestAcceptance::layoutProblems(const QImage& image, bool panelOpen, bool swapped) const
+{
+    const int width = image.width();
+    const int height = image.height();
+    MenuParts parts;
+    QString why;
+    if (!locateMenu(image, &parts, &why))
+        return {why};
+    QStringList problems;
+    const auto isButton = [](QRgb pixel) { return screen::isNear(pixel, buttonColour, 3); };
+    if (parts.configuration.height() < 20)
+        problems << QStringLiteral("\"Configuration\" is cut (%1 pixels high)").arg(parts.configuration.height());
+    // Previous is disabled on the first recording, drawn lighter.
+    if (screen::bands(image, parts.transport, Qt::Vertical, 4, 3, isButton).size() != 3)
+        problems << QStringLiteral("the round buttons are not all shown");
+    if (parts.leftRight >= parts.middleLeft)
+        problems << QStringLiteral("the left column (to %1) runs into the middle one (from %2)")
+                        .arg(parts.leftRight)
+                        .arg(parts.middleLeft);
+    const int middleRight = parts.middleRight;
+    const int menuBottom = parts.bottom;
+
+    // The plot beside the menu: the waveform's band, or the spectrogram's map.
+    const QRect topRight(middleRight + 1, 0, width - middleRight - 1, menuBottom);
+    const QRect bottom(0, menuBottom + 6, width, height - menuBottom - 6);
+    const QRect wave = screen::boundsOfNear(image, swapped ? bottom : topRight, waveformColour, 10);
+    if (wave.width() < 100 || wave.height() < 40)
+        problems << QStringLiteral("the waveform is %1 x %2").arg(wave.width()).arg(wave.height());
+    int besideLeft = wave.left();
+    if (swapped) {
+        // The spectrogram's map: its red (Polar) is the only one right of the
+        // middle column.
+        const QRect map = screen::boundsOf(image, topRight, [](QRgb pixel) { return qRed(pixel) > qGreen(pixel) + 60; });
+        if (map.width() < 100 || map.height() < 60)
+            problems << QStringLiteral("the spectrogram's map is %1 x %2").arg(map.width()).arg(map.height());
+        besideLeft = map.isEmpty() ? width : map.left();
+    } else if (screen::distinctColours(image, bottom) < 30) {
+        problems << QStringLiteral("the spectrogram is not drawn in the bottom row");
+    }
+
+    // The panel's controls lie between the middle column and the plot.
+    if (panelOpen) {
+        const QRect panel = screen::boundsOfNear(image, QRect(middleRight + 1, 0, besideLeft - middleRight - 1, menuBottom),
+                                                 buttonColour, 3);
+        if (panel.width() < 150)
+            problems << QStringLiteral("the panel is %1 pixels wide").arg(panel.width());
+    }
+    const int menuRight = panelOpen ? buttonsRightEdge(image, QRect(0, 0, besideLeft, menuBottom)) : middleRight;
+    if (menuRight >= besideLeft)
+        problems << QStringLiteral("the menu (to %1) runs into the plot beside it (from %2)").arg(menuRight).arg(besideLeft);
+
+    // Both rows at least two fifths of the height: the top one ends with the
+    // menu, the bottom one takes the rest but the grid's margin and spacing.
+    if (menuBottom < 0.4 * height)
+        problems << QStringLiteral("the top row is %1 of %2 pixels").arg(menuBottom).arg(height);
+    if (height - 11 - (menuBottom + 6) < 0.4 * height)
+        problems << QStringLiteral("the bottom row is %1 of %2 pixels").arg(height - 17 - menuBottom).arg(height);
+    // The bottom plot's tick labels stay inside the window.
+    const QRect lastRows(0, height - 40, width, 40);
+    const int textRight = screen::rightmostNear(image, lastRows, QColor(0, 0, 0), 60);
+    if (textRight >= width - 2)
+        problems << QStringLiteral("the bottom plot's labels run to the window's edge");
+    return problems;
+}
+
 // --- helpers ---------------------------------------------------------------
 
 QImage TestAcceptance::waitForScreen(const QString& name, const std::function<bool(const QImage&)>& accept,
@@ -948,12 +1171,12 @@ void TestAcceptance::stopProgram()
     endProcess(program);
 }
 
-QVector<screen::Span> TestAcceptance::whiteBoxes(const QImage& image) const
+QVector<screen::Span> TestAcceptance::whiteBoxes(const QImage& image, const QRect& column) const
 {
-    // Rows mostly white (or of the chosen entry's colour); the entries' text
-    // leaves most of a row so. The window's own background, white at its very
-    // top, is left out.
-    return screen::bands(image, leftColumn.adjusted(0, 12, 0, 0), Qt::Horizontal, leftColumn.width() / 6, 2,
+    // Rows with a white stretch (or one of the chosen entry's colour) as wide
+    // as the narrowest list; the entries' text leaves that much of a row. The
+    // window's own background, white at its very top, is left out.
+    return screen::bands(image, column.adjusted(0, 12, 0, 0), Qt::Horizontal, 40, 2,
                          [](QRgb pixel) {
                              return screen::isNear(pixel, white, 0) || screen::isNear(pixel, chosenEntryColour, 0);
                          });
@@ -961,29 +1184,37 @@ QVector<screen::Span> TestAcceptance::whiteBoxes(const QImage& image) const
 
 QRect TestAcceptance::listFrame(const QImage& image) const
 {
-    // The list's white frame is the tallest white box, below the family
-    // buttons and the search field. Its width is that of the white run across
+    return listFrame(image, leftColumn);
+}
+
+QRect TestAcceptance::listFrame(const QImage& image, const QRect& column) const
+{
+    // The list's white frame is the first tall white box of the column, below
+    // the family buttons and the short box of the search field (a plot in the
+    // bottom row has white too). Its width is that of the white run across
     // its top row: the middle column beside it has white in places too.
-    const QVector<screen::Span> boxes = whiteBoxes(image);
-    if (boxes.isEmpty())
+    const QVector<screen::Span> boxes = whiteBoxes(image, column);
+    const auto found = std::find_if(boxes.begin(), boxes.end(), [&](const screen::Span& box) {
+        return box.length() > 60 && box.first < column.top() + column.height() / 2;
+    });
+    if (found == boxes.end())
         return {};
-    const screen::Span tallest = *std::max_element(
-        boxes.begin(), boxes.end(), [](const screen::Span& a, const screen::Span& b) { return a.length() < b.length(); });
-    const int y = tallest.first;
-    int left = leftColumn.left() + 30;
+    const screen::Span frame = *found;
+    const int y = frame.first;
+    int left = column.left() + 30;
     int right = left;
     if (!screen::isNear(image.pixel(left, y), white, 0))
         return {};
-    while (left > leftColumn.left() && screen::isNear(image.pixel(left - 1, y), white, 0))
+    while (left > column.left() && screen::isNear(image.pixel(left - 1, y), white, 0))
         --left;
-    while (right < leftColumn.right() && screen::isNear(image.pixel(right + 1, y), white, 0))
+    while (right < column.right() && screen::isNear(image.pixel(right + 1, y), white, 0))
         ++right;
-    return QRect(QPoint(left, tallest.first), QPoint(right, tallest.last));
+    return QRect(QPoint(left, frame.first), QPoint(right, frame.last));
 }
 
 QRect TestAcceptance::familyRows(const QImage& image) const
 {
-    const QVector<screen::Span> boxes = whiteBoxes(image);
+    const QVector<screen::Span> boxes = whiteBoxes(image, leftColumn);
     const int bottom = boxes.isEmpty() ? 65 : boxes.first().first - 3;
     return QRect(leftColumn.left(), 0, leftColumn.width(), qMax(0, bottom));
 }
@@ -1046,10 +1277,15 @@ bool TestAcceptance::locateControls(const QImage& image, Controls* controls, QSt
 
 int TestAcceptance::buttonsRightEdge(const QImage& image) const
 {
+    return buttonsRightEdge(image, topRow);
+}
+
+int TestAcceptance::buttonsRightEdge(const QImage& image, const QRect& area) const
+{
     // Columns crossing a button; the plots' anti-aliased text matches the
     // button colour in a pixel here and there, never in ten.
     const QVector<screen::Span> columns = screen::bands(
-        image, topRow, Qt::Vertical, 10, 1, [](QRgb pixel) { return screen::isNear(pixel, buttonColour, 3); });
+        image, area, Qt::Vertical, 10, 1, [](QRgb pixel) { return screen::isNear(pixel, buttonColour, 3); });
     return columns.isEmpty() ? -1 : columns.last().last;
 }
 

@@ -74,6 +74,14 @@ QList<QQuickItem*> itemsNamed(QQuickItem* item, const QString& name)
     return found;
 }
 
+// Shows the window at `size` and waits until it is on screen.
+bool showAt(QWidget& window, const QSize& size)
+{
+    window.resize(size);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 } // namespace
 
 namespace QTest {
@@ -104,6 +112,8 @@ private slots:
     void menuKeepsRoomForItsColumns();
     void choosingASpeciesShowsItsFirstRecording_data();
     void choosingASpeciesShowsItsFirstRecording();
+    void layoutAdapts_data();
+    void layoutAdapts();
 
 private:
     QTemporaryDir dir;
@@ -282,9 +292,7 @@ void TestMainWidget::closingWhileAComputationRuns()
 void TestMainWidget::menuKeepsRoomForItsColumns()
 {
     MainWidget window(dataDir);
-    window.resize(1280, 800);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(showAt(window, QSize(1280, 800)));
     auto* view = window.findChild<QQuickWidget*>();
     QQuickItem* root = view->rootObject();
     QObject* panel = root->findChild<QObject*>("control");
@@ -415,6 +423,144 @@ void TestMainWidget::choosingASpeciesShowsItsFirstRecording()
     QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, 20000);
     QCOMPARE(tracks.count(), 1);
     QCOMPARE(player->playlist()->currentIndex(), 0);
+}
+
+namespace {
+
+QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Texts that come from the catalogue: a name or a file name longer than its
+// place is cut with an ellipsis and shown whole in a tooltip.
+bool fromCatalogue(const QQuickItem* item)
+{
+    static const QStringList names{"songNameLabel", "recordingLine", "recordingProblem", "speciesEntryLabel",
+                                   "familyButtonLabel"};
+    return names.contains(item->objectName());
+}
+
+// What of the menu would be cut or overflow its column: every control and
+// every text must lie across within `bounds` (and down too, unless a view that
+// scrolls holds it), and a text of the program's own must fit its box, not be
+// cut short.
+void findCut(QQuickItem* item, QRectF bounds, bool scrolled, QStringList& cut)
+{
+    if (!item->isVisible() || item->opacity() == 0.0)
+        return;
+    const QRectF box = sceneRect(item);
+    const bool control = item->inherits("QQuickControl");
+    const bool text = item->inherits("QQuickText");
+    if ((control || text) && box.width() > 0 && box.height() > 0) {
+        const bool across = box.left() >= bounds.left() - 1 && box.right() <= bounds.right() + 1;
+        const bool down = scrolled || (box.top() >= bounds.top() - 1 && box.bottom() <= bounds.bottom() + 1);
+        if (!across || !down)
+            cut.append(QStringLiteral("%1 %2 outside its column")
+                           .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName()));
+    }
+    if (text && !fromCatalogue(item) && !item->property("text").toString().isEmpty()
+        && (item->property("truncated").toBool() || item->property("contentWidth").toReal() > item->width() + 1))
+        cut.append(QStringLiteral("text \"%1\" cut (%2 of %3 wide)")
+                       .arg(item->property("text").toString())
+                       .arg(item->width())
+                       .arg(item->property("contentWidth").toReal()));
+    if (item->clip()) {
+        bounds = bounds.intersected(box);
+        // A view that scrolls shows what lies below it by scrolling.
+        scrolled = scrolled || item->inherits("QQuickFlickable");
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        findCut(child, bounds, scrolled, cut);
+}
+
+} // namespace
+
+void TestMainWidget::layoutAdapts_data()
+{
+    QTest::addColumn<QSize>("size");  // empty: the window's minimum
+    QTest::addColumn<bool>("panel");
+    QTest::addColumn<bool>("swapped");
+
+    const QList<QSize> sizes{QSize(), QSize(1024, 640), QSize(1280, 800), QSize(1920, 1080), QSize(3840, 2160)};
+    for (const QSize& size : sizes)
+        for (bool panel : {false, true})
+            for (bool swapped : {false, true})
+                QTest::addRow("%s, panel %s, %s",
+                              size.isEmpty() ? "minimum" : qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())),
+                              panel ? "open" : "shut", swapped ? "swapped" : "as at start")
+                    << size << panel << swapped;
+}
+
+void TestMainWidget::layoutAdapts()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, panel);
+    QFETCH(bool, swapped);
+
+    MainWidget window(dataDir);
+    QVERIFY(showAt(window, QSize(1280, 800)));
+    auto* view = window.findChild<QQuickWidget*>();
+    QQuickItem* root = view->rootObject();
+    auto* audio = window.findChild<AudioWidget*>();
+    auto* spectrogram = window.findChild<SpectrogramWidget*>();
+    // A species on show, with its recording line and the line that says the
+    // recording cannot be read.
+    QVERIFY(QMetaObject::invokeMethod(view->rootContext()->contextProperty("jsoncare").value<QObject*>(), "sendPaths",
+                                      Q_ARG(QString, QStringLiteral("Merle"))));
+    QTRY_VERIFY(itemsNamed(root, "recordingProblem").value(0)->isVisible());
+    root->findChild<QObject*>("control")->setProperty("visible", panel);
+    if (swapped)
+        window.reverseGraph();
+    QCoreApplication::processEvents();
+
+    // The window goes down to the smallest size checked, panel open or not.
+    QVERIFY2(window.minimumSize().width() <= 1024 && window.minimumSize().height() <= 640,
+             qPrintable(QStringLiteral("%1 x %2").arg(window.minimumSize().width()).arg(window.minimumSize().height())));
+    const QSize target = size.isEmpty() ? window.minimumSize() : size;
+    window.resize(target);
+    QTRY_COMPARE(window.size(), target);
+    QTRY_COMPARE(root->width(), qreal(view->width()));
+    QTRY_COMPARE(root->height(), qreal(view->height()));
+    view->grabFramebuffer();
+    QCoreApplication::processEvents();
+
+    // The plots keep their share: the spectrogram's row and the bottom row
+    // each at least two fifths of the height, and room for their axes (the
+    // narrowest, the spectrogram beside the open panel after a swap, keeps a
+    // map a hundred pixels wide beside its axis and colour scale).
+    QWidget* bottom = swapped ? static_cast<QWidget*>(audio) : spectrogram;
+    QVERIFY2(spectrogram->height() >= 0.4 * target.height(), qPrintable(QString::number(spectrogram->height())));
+    QVERIFY2(bottom->height() >= 0.4 * target.height(), qPrintable(QString::number(bottom->height())));
+    for (AbstractPlot* plot : {static_cast<AbstractPlot*>(audio), static_cast<AbstractPlot*>(spectrogram)}) {
+        QCustomPlot* custom = plot->findChild<QCustomPlot*>();
+        const QRect axes = custom->axisRect()->rect();
+        QVERIFY(custom->rect().contains(axes));
+        QVERIFY2(axes.width() >= 100 && axes.height() >= 60,
+                 qPrintable(QStringLiteral("%1 x %2").arg(axes.width()).arg(axes.height())));
+    }
+    // The menu and the plot beside it do not overlap.
+    QWidget* besideMenu = swapped ? static_cast<QWidget*>(spectrogram) : audio;
+    QVERIFY(view->geometry().right() < besideMenu->geometry().left());
+    QVERIFY(view->geometry().bottom() < bottom->geometry().top());
+
+    // The menu's columns stand side by side, each whole, and nothing in them is cut.
+    QList<QQuickItem*> columns{itemsNamed(root, "leftColumn").value(0), itemsNamed(root, "middleColumn").value(0)};
+    if (panel)
+        columns.append(itemsNamed(root, "control").value(0));
+    QStringList cut;
+    for (int i = 0; i < columns.size(); ++i) {
+        QVERIFY(columns[i]);
+        const QRectF box = sceneRect(columns[i]);
+        QVERIFY(box.left() >= 0 && box.right() <= root->width() && box.bottom() <= root->height());
+        if (i > 0)
+            QVERIFY2(sceneRect(columns[i - 1]).right() < box.left(), "two columns overlap");
+        findCut(columns[i], box, false, cut);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    QQuickItem* picture = itemsNamed(root, "animalItem").value(0);
+    QVERIFY2(picture->height() >= 40, qPrintable(QString::number(picture->height())));
 }
 
 QTEST_MAIN(TestMainWidget)
