@@ -30,32 +30,76 @@ Popup {
         ["Glisser, molette", "Déplacer, zoomer"]
     ]
 
+    // A menu too narrow for the list wraps its texts, one too short scrolls it.
+    // The height asked for is that of the unwrapped list, so that it never
+    // depends on the wrapping, which depends on the width.
+    readonly property real listHeight: help.entries.length * (metrics.height + shortcutList.rowSpacing)
+    width: Math.min(implicitWidth, parent ? parent.width - 16 : implicitWidth)
+    height: Math.min(topPadding + bottomPadding + title.implicitHeight + closeButton.implicitHeight
+                     + 2 * column.spacing + listHeight,
+                     parent ? parent.height - 16 : Infinity)
+
+    FontMetrics {
+        id: metrics
+        font: help.font
+    }
+
     ColumnLayout {
+        id: column
+        anchors.fill: parent
         spacing: 12
 
         Label {
+            id: title
             text: "Raccourcis clavier"
             font.bold: true
             Layout.alignment: Qt.AlignHCenter
         }
 
-        GridLayout {
-            objectName: "shortcutList"
-            columns: 2
-            columnSpacing: 16
-            rowSpacing: 4
+        Flickable {
+            id: scroller
+            objectName: "shortcutScroller"
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            // Room for the scroll bar is kept whether it shows or not, so that
+            // wrapping never depends on the height.
+            contentWidth: width - listBar.implicitWidth
+            contentHeight: shortcutList.height
+            implicitWidth: shortcutList.implicitWidth + listBar.implicitWidth
+            implicitHeight: help.listHeight
+            Layout.fillWidth: true
+            Layout.fillHeight: true
 
-            Repeater {
-                model: help.entries.length * 2
-                Label {
-                    objectName: "shortcutText"
-                    text: help.entries[Math.floor(index / 2)][index % 2]
-                    font.bold: index % 2 === 0
+            ScrollBar.vertical: ScrollBar {
+                id: listBar
+                policy: parent.contentHeight > parent.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
+            GridLayout {
+                id: shortcutList
+                objectName: "shortcutList"
+                width: scroller.contentWidth
+                columns: 2
+                columnSpacing: 16
+                rowSpacing: 4
+
+                Repeater {
+                    model: help.entries.length * 2
+                    Label {
+                        objectName: "shortcutText"
+                        text: help.entries[Math.floor(index / 2)][index % 2]
+                        font.bold: index % 2 === 0
+                        // What a key does gives way to the keys' column.
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: index % 2 === 1
+                        Layout.alignment: Qt.AlignTop
+                    }
                 }
             }
         }
 
         Button {
+            id: closeButton
             objectName: "shortcutHelpClose"
             text: "Fermer"
             Layout.alignment: Qt.AlignHCenter
