@@ -1,5 +1,6 @@
 #include "spectrogram.h"
 
+#include "levelscale.h"
 #include "recordinglimits.h"
 #include "track.h"
 
@@ -8,6 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -16,16 +23,26 @@ constexpr int binsKept = RecordingLimits::binsPerFrame;
 // How often a computation looks whether its recording is still current: a
 // few milliseconds of work apart.
 constexpr int framesBetweenLooks = 256;
+// A thread is worth starting for a few seconds of frames, not for fewer.
+constexpr int leastFramesPerThread = 256;
+
+// The processors this process may run on: an affinity mask or a CPU set can
+// leave it fewer than the machine has.
+int availableProcessors()
+{
+#ifdef Q_OS_LINUX
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+#endif
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 } // namespace
 
-Spectrogram::Spectrogram()
-    : QObject(nullptr)
-    , frameBuffer(fftw_alloc_real(transformSize), fftw_free)
+Spectrogram::Lane::Lane()
+    : frameBuffer(fftw_alloc_real(transformSize), fftw_free)
 {
-    // The result crosses from the worker thread to the GUI thread.
-    qRegisterMetaType<QVector<double>>("QVector<double>");
-
     transformer.setSize(transformSize);
     transformer.setWindowFunction(QStringLiteral("Hamming"));
 
@@ -35,15 +52,29 @@ Spectrogram::Spectrogram()
     // four bins away from a tone 92 dB down.
     fineTransformer.setSize(transformSize);
     fineTransformer.setWindowFunction(QStringLiteral("Blackman-Harris"));
-    // A sine of amplitude 1 centred on bin k gives |X[k]| = (sum of the
-    // weights) / 2: that power is 0 dB FS.
-    double weightSum = 0.0;
-    for (double weight : fineTransformer.windowWeights())
-        weightSum += weight;
-    fullScalePower = weightSum * weightSum / 4.0;
 
     packed.resize(transformSize);
     spectrum.resize(transformSize / 2 + 1);
+}
+
+Spectrogram::Spectrogram()
+    : QObject(nullptr)
+{
+    // The result crosses from the worker thread to the GUI thread.
+    qRegisterMetaType<QVector<double>>("QVector<double>");
+
+    lanes.push_back(std::make_unique<Lane>());
+    // A sine of amplitude 1 centred on bin k gives |X[k]| = (sum of the
+    // weights) / 2: that power is 0 dB FS.
+    double weightSum = 0.0;
+    for (double weight : lanes.front()->fineTransformer.windowWeights())
+        weightSum += weight;
+    fullScalePower = weightSum * weightSum / 4.0;
+}
+
+void Spectrogram::setThreadCount(int count)
+{
+    threadCount = std::max(0, count);
 }
 
 void Spectrogram::setAnalysis(int analysis)
@@ -117,108 +148,131 @@ void Spectrogram::computeFFT()
         return;
     }
     const int frameCount = sampleCount / step;
-    values.reserve(frameCount * binsKept);
+    // Every value is written below, each frame's by the thread that computes
+    // it. Each thread looks on its own whether the recording is still current.
+    values.resize(frameCount * binsKept);
+    double* const levels = values.data();
+    const double* const source = samples.constData();
 
-    const double* source = samples.constData();
     if (chosenAnalysis.load() == Fine) {
-        appendFineSpectra(source, sampleCount, step, frameCount);
+        shareFrames(frameCount, [&](Lane& lane, int firstFrame, int lastFrame) {
+            for (int i = firstFrame; i < lastFrame; ++i) {
+                if (i % framesBetweenLooks == 0 && overtaken())
+                    break;
+                lane.fineLevels(source, sampleCount, step, i, fullScalePower, levels + qint64(i) * binsKept);
+            }
+        });
         deliver();
         return;
     }
-    double* frame = frameBuffer.get();
 
-    // Frame 0 has no half step before it and is taken as recorded, mean and
-    // all: a recording that opens on a steady offset shows it there instead of
-    // minus infinity, and the recording's sequence starts on a zero anyway.
-    const int firstLength = std::min(step, transformSize);
-    std::copy(source, source + firstLength, frame);
-    appendSpectrum(firstLength);
-
-    // Every later frame also takes in the last half step before it, and has its
-    // mean removed. Only the first transformSize values of a frame are
+    // Every frame but frame 0 also takes in the last half step before it, and
+    // has its mean removed. Only the first transformSize values of a frame are
     // transformed; the mean is still taken over the whole frame.
     const int length = step + overlap;
     const int used = std::min(length, transformSize);
-    for (int i = 1; i < frameCount; ++i) {
-        if (i % framesBetweenLooks == 0 && overtaken())
-            break;
-        const double* first = source + (i * step - overlap);
-        double sum = 0.0;
-        for (int j = 0; j < length; ++j)
-            sum += first[j];
-        const double mean = sum / length;
-        for (int j = 0; j < used; ++j)
-            frame[j] = first[j] - mean;
-        appendSpectrum(used);
-    }
+    shareFrames(frameCount, [&](Lane& lane, int firstFrame, int lastFrame) {
+        double* frame = lane.frameBuffer.get();
+        for (int i = firstFrame; i < lastFrame; ++i) {
+            if (i % framesBetweenLooks == 0 && overtaken())
+                break;
+            double* frameLevels = levels + qint64(i) * binsKept;
+            if (i == 0) {
+                // Frame 0 has no half step before it and is taken as recorded,
+                // mean and all: a recording that opens on a steady offset shows
+                // it there instead of minus infinity, and the recording's
+                // sequence starts on a zero anyway.
+                const int firstLength = std::min(step, transformSize);
+                std::copy(source, source + firstLength, frame);
+                lane.standardLevels(firstLength, frameLevels);
+                continue;
+            }
+            const double* first = source + (i * step - overlap);
+            double sum = 0.0;
+            for (int j = 0; j < length; ++j)
+                sum += first[j];
+            const double mean = sum / length;
+            for (int j = 0; j < used; ++j)
+                frame[j] = first[j] - mean;
+            lane.standardLevels(used, frameLevels);
+        }
+    });
 
     deliver();
 }
 
-void Spectrogram::appendSpectrum(int length)
+void Spectrogram::shareFrames(int frameCount, const std::function<void(Lane&, int, int)>& frames)
+{
+    // By default one processor is left to the GUI thread, which draws the
+    // waveform and sizes the map while the worker computes: on two processors
+    // a second thread of frames would only take turns with it.
+    const int threads = threadCount > 0 ? threadCount.load() : std::max(1, availableProcessors() - 1);
+    const int count = std::max(1, std::min(threads, frameCount / leastFramesPerThread));
+    while (int(lanes.size()) < count)
+        lanes.push_back(std::make_unique<Lane>());
+    const auto runStart = [frameCount, count](int lane) { return int(qint64(frameCount) * lane / count); };
+
+    std::vector<std::thread> helpers;
+    int started = 1;
+    for (; started < count; ++started) {
+        try {
+            helpers.emplace_back(frames, std::ref(*lanes[size_t(started)]), runStart(started),
+                                 runStart(started + 1));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    frames(*lanes.front(), 0, runStart(1));
+    // The runs of the threads that could not be started are done here.
+    frames(*lanes.front(), runStart(started), frameCount);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+void Spectrogram::Lane::standardLevels(int length, double* levels)
 {
     double* frame = frameBuffer.get();
     std::fill(frame + length, frame + transformSize, 0.0);
 
     transformer.forwardTransform(frame, packed.data());
     transformer.unpack(packed.data(), spectrum.data());
-
-    // Written through a pointer: appending one value at a time re-reads and
-    // re-writes the vector's size around every logarithm.
-    const int offset = values.size();
-    values.resize(offset + binsKept);
-    double* levels = values.data() + offset;
-    const std::complex<double>* bins = spectrum.data();
-    for (int k = 0; k < binsKept; ++k) {
-        const double re = bins[k].real();
-        const double im = bins[k].imag();
-        // Not decibels: 20 ln(10^6 p) is 4.6 times the power in dB plus 276.3,
-        // the scale the colour range's defaults and steps are set in; the 10^6
-        // puts a bin 60 dB below unit power at 0.
-        levels[k] = 20.0 * std::log(1e6 * (im * im + re * re));
-    }
+    LevelScale::fromSpectrum(spectrum.data(), binsKept, levels);
 }
 
-void Spectrogram::appendFineSpectra(const double* samples, int sampleCount, int step, int frameCount)
+void Spectrogram::Lane::fineLevels(const double* samples, int sampleCount, int step, int i, double fullScalePower,
+                                   double* levels)
 {
     double* frame = frameBuffer.get();
     const double* weights = fineTransformer.windowWeights().data();
     constexpr int half = transformSize / 2;
-    for (int i = 0; i < frameCount; ++i) {
-        if (i % framesBetweenLooks == 0 && overtaken())
-            break;
-        // Centred on the step's own time, where the map draws the frame: the
-        // recording's samples i * step - 1024 to i * step + 1023.
-        const qint64 start = qint64(i) * step - half;
-        const int first = int(std::max<qint64>(start, 0));
-        const int end = int(std::min<qint64>(start + transformSize, sampleCount));
-        const int offset = int(first - start);
-        const int count = end - first;
-        std::fill(frame, frame + offset, 0.0);
-        std::copy(samples + first, samples + end, frame + offset);
-        std::fill(frame + offset + count, frame + transformSize, 0.0);
+    // Centred on the step's own time, where the map draws the frame: the
+    // recording's samples i * step - 1024 to i * step + 1023.
+    const qint64 start = qint64(i) * step - half;
+    const int first = int(std::max<qint64>(start, 0));
+    const int end = int(std::min<qint64>(start + transformSize, sampleCount));
+    const int offset = int(first - start);
+    const int count = end - first;
+    std::fill(frame, frame + offset, 0.0);
+    std::copy(samples + first, samples + end, frame + offset);
+    std::fill(frame + offset + count, frame + transformSize, 0.0);
 
-        // The mean as the window weighs it, taken out of the recording's
-        // samples: the windowed frame then holds no constant at all. A plain
-        // mean would leave one of its own (a 440 Hz tone's 20 cycles do not
-        // average out) and light the lowest bins 30 dB below the tone.
-        double weighted = 0.0;
-        double weightSum = 0.0;
-        for (int j = offset; j < offset + count; ++j) {
-            weighted += weights[j] * frame[j];
-            weightSum += weights[j];
-        }
-        const double mean = weightSum > 0 ? weighted / weightSum : 0.0;
-        for (int j = offset; j < offset + count; ++j)
-            frame[j] -= mean;
-
-        fineTransformer.forwardTransform(frame, packed.data());
-        fineTransformer.unpack(packed.data(), spectrum.data());
-        const int at = values.size();
-        values.resize(at + binsKept);
-        double* levels = values.data() + at;
-        const std::complex<double>* bins = spectrum.data();
-        for (int k = 0; k < binsKept; ++k)
-            levels[k] = 10.0 * std::log10(std::norm(bins[k]) / fullScalePower);
+    // The mean as the window weighs it, taken out of the recording's samples:
+    // the windowed frame then holds no constant at all. A plain mean would
+    // leave one of its own (a 440 Hz tone's 20 cycles do not average out) and
+    // light the lowest bins 30 dB below the tone.
+    double weighted = 0.0;
+    double weightSum = 0.0;
+    for (int j = offset; j < offset + count; ++j) {
+        weighted += weights[j] * frame[j];
+        weightSum += weights[j];
     }
+    const double mean = weightSum > 0 ? weighted / weightSum : 0.0;
+    for (int j = offset; j < offset + count; ++j)
+        frame[j] -= mean;
+
+    fineTransformer.forwardTransform(frame, packed.data());
+    fineTransformer.unpack(packed.data(), spectrum.data());
+    const std::complex<double>* bins = spectrum.data();
+    for (int k = 0; k < binsKept; ++k)
+        levels[k] = 10.0 * std::log10(std::norm(bins[k]) / fullScalePower);
 }

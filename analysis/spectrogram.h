@@ -12,6 +12,8 @@
 // overtaken stops without a result, and every result is announced with the
 // generation of its recording (newResult, right before dataReady) so that the
 // receiver can drop one that was overtaken on its way.
+// A computation shares its frames out among threads of its own, each with its
+// own FFT plans, and waits for them: the result is the same for any number.
 
 #include "fouriertransformer.h"
 
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <complex>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -45,6 +48,12 @@ public:
     // that come without it (direct calls) compute whatever recording is current.
     void expectRequest();
 
+    // How many threads a computation shares its frames out among: 0, the
+    // default, for one per processor this process may run on but one; a
+    // computation of few frames uses fewer. Takes effect from the next computation; called
+    // from any thread.
+    void setThreadCount(int count);
+
 signals:
     void dataReady(QVector<double>);
     // Emitted right before each dataReady: the track generation (see
@@ -55,30 +64,48 @@ public slots:
     void computeFFT();
 
 private:
-    // Transforms the frame held in frameBuffer (its first `length` values,
-    // zero-padded to the transform size; the window is applied there in place)
-    // and appends its levels.
-    void appendSpectrum(int length);
-    // Fine: frames of transformSize samples centred on each step, zero only
-    // beyond the recording's ends, their mean under the window taken out.
-    void appendFineSpectra(const double* samples, int sampleCount, int step, int frameCount);
+    // What one thread of a computation works with: FFT plans of its own, one
+    // per analysis, and working buffers kept from frame to frame and from one
+    // computation to the next so that a frame costs no allocation. The frame
+    // buffer holds only the values that get transformed, in FFTW's alignment
+    // so that the transform reads it where it is.
+    struct Lane
+    {
+        Lane();
+
+        // Transforms the frame held in frameBuffer (its first `length` values,
+        // zero-padded to the transform size; the window is applied there in
+        // place) and writes its 1024 levels at `levels`.
+        void standardLevels(int length, double* levels);
+        // Fine: frame `i`, transformSize samples centred on its step, zero only
+        // beyond the recording's ends, its mean under the window taken out;
+        // writes its 1024 levels at `levels`.
+        void fineLevels(const double* samples, int sampleCount, int step, int i, double fullScalePower,
+                        double* levels);
+
+        FourierTransformer transformer{0, QString()};
+        FourierTransformer fineTransformer{0, QString()};
+        std::unique_ptr<double, void (*)(void*)> frameBuffer;
+        std::vector<double> packed;
+        std::vector<std::complex<double>> spectrum;
+    };
+
+    // Calls frames(lane, first, last) on contiguous runs of frames that
+    // together make 0 .. frameCount - 1, one run per lane: the first run on
+    // this thread, each other one on a thread started here. Returns when all
+    // are done.
+    void shareFrames(int frameCount, const std::function<void(Lane&, int, int)>& frames);
     // Whether the track holds another recording than the one being computed.
     bool overtaken() const;
 
     QVector<double> values;
-    FourierTransformer transformer{0, QString()};
-    // Fine's own window; the power a full-scale sine gives in its bin there.
-    FourierTransformer fineTransformer{0, QString()};
+    // lanes[0] comes with the worker; the others are made on the worker thread
+    // when a computation first needs them, and kept, so that plans are made once.
+    std::vector<std::unique_ptr<Lane>> lanes;
+    std::atomic<int> threadCount{0};
+    // The power a full-scale sine gives in its bin under Fine's window.
     double fullScalePower = 1.0;
     std::atomic<int> chosenAnalysis{Standard};
-
-    // Working buffers, kept from frame to frame and from one computation to the
-    // next so that a frame costs no allocation. The frame buffer holds only the
-    // values that get transformed, in FFTW's alignment so that the transform
-    // reads it where it is.
-    std::unique_ptr<double, void (*)(void*)> frameBuffer;
-    std::vector<double> packed;
-    std::vector<std::complex<double>> spectrum;
 
     // Track generations of the requests announced through expectRequest() and
     // not yet run, oldest first; written on the announcing thread.

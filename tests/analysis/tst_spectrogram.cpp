@@ -1,3 +1,4 @@
+#include "fouriertransformer.h"
 #include "spectrogram.h"
 #include "track.h"
 
@@ -6,6 +7,8 @@
 #include <QThread>
 
 #include <cmath>
+#include <complex>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -261,16 +264,64 @@ struct ThreadedWorker
     QThread thread;
 };
 
-// The result for one recording, computed on the calling thread.
+// The result for one recording, computed from the calling thread, its frames
+// shared out among `threads` threads (0: the default count).
 QVector<double> computedHere(int sampleRate, const std::vector<qint16>& pcm,
-                             Spectrogram::Analysis analysis = Spectrogram::Standard)
+                             Spectrogram::Analysis analysis = Spectrogram::Standard, int threads = 0)
 {
     loadTrack(sampleRate, pcm);
     Spectrogram reference;
     reference.setAnalysis(analysis);
+    reference.setThreadCount(threads);
     QSignalSpy spy(&reference, &Spectrogram::dataReady);
     reference.computeFFT();
     return result(spy, 0);
+}
+
+// Thirty seconds of noise with a silent second in it, whose frames have only
+// silent bins (-inf), and a quiet stretch, whose levels cross 0.
+std::vector<qint16> noiseWithSilence(int sampleRate)
+{
+    std::vector<qint16> pcm = randomPcm(30 * sampleRate, 4242u);
+    std::fill(pcm.begin() + 10 * sampleRate, pcm.begin() + 11 * sampleRate, qint16(0));
+    for (int i = 20 * sampleRate; i < 21 * sampleRate; ++i)
+        pcm[size_t(i)] = qint16(pcm[size_t(i)] / 4096);
+    return pcm;
+}
+
+// The standard levels computed frame by frame in the plainest way, with the
+// same transform and the C library's scalar logarithm.
+std::vector<double> directLevels(const QVector<double>& samples, int step)
+{
+    const int overlap = int(step * 0.5);
+    const int frames = samples.size() / step;
+    FourierTransformer transformer(transformSize, QStringLiteral("Hamming"));
+    std::vector<double> frame(transformSize), packed(transformSize);
+    std::vector<std::complex<double>> spectrum(transformSize / 2 + 1);
+    std::vector<double> levels;
+    levels.reserve(size_t(frames) * bins);
+    for (int f = 0; f < frames; ++f) {
+        const int first = f == 0 ? 0 : f * step - overlap;
+        const int length = f == 0 ? step : step + overlap;
+        double mean = 0.0;
+        if (f > 0) {
+            double sum = 0.0;
+            for (int j = 0; j < length; ++j)
+                sum += samples[first + j];
+            mean = sum / length;
+        }
+        std::fill(frame.begin(), frame.end(), 0.0);
+        for (int j = 0; j < std::min(length, transformSize); ++j)
+            frame[size_t(j)] = samples[first + j] - mean;
+        transformer.forwardTransform(frame.data(), packed.data());
+        transformer.unpack(packed.data(), spectrum.data());
+        for (int k = 0; k < bins; ++k) {
+            const double re = spectrum[size_t(k)].real();
+            const double im = spectrum[size_t(k)].imag();
+            levels.push_back(20.0 * std::log(1e6 * (im * im + re * re)));
+        }
+    }
+    return levels;
 }
 
 } // namespace
@@ -301,6 +352,9 @@ private slots:
     void fineToneIsOneLine();
     void fullScaleSineReadsZeroDecibels();
     void standardUnchangedAfterFine();
+    void threadCountKeepsEveryBit_data();
+    void threadCountKeepsEveryBit();
+    void levelsWithinLogToleranceOfDirectComputation();
     void requestForReplacedRecordingDoesNotRun();
     void overtakenComputationGivesNoResult_data();
     void overtakenComputationGivesNoResult();
@@ -878,6 +932,65 @@ void TestSpectrogram::standardUnchangedAfterFine()
     QVERIFY(result(spy, 0) != fresh);
     QCOMPARE(result(spy, 1), fresh);
     QCOMPARE(result(spy, 2), fresh);
+}
+
+void TestSpectrogram::threadCountKeepsEveryBit_data()
+{
+    QTest::addColumn<int>("analysis");
+    QTest::addColumn<int>("threads");
+
+    // Some 3000 frames: shared out unevenly among 7 threads; more threads than a
+    // computation of that size starts; one per processor.
+    for (int analysis : {int(Spectrogram::Standard), int(Spectrogram::Fine)}) {
+        const char* name = analysis == Spectrogram::Fine ? "fine" : "standard";
+        for (int threads : {2, 7, 64, 0})
+            QTest::addRow("%s, %d threads", name, threads) << analysis << threads;
+    }
+}
+
+void TestSpectrogram::threadCountKeepsEveryBit()
+{
+    QFETCH(int, analysis);
+    QFETCH(int, threads);
+    const std::vector<qint16> pcm = noiseWithSilence(22050);
+    const auto chosen = static_cast<Spectrogram::Analysis>(analysis);
+    const QVector<double> single = computedHere(22050, pcm, chosen, 1);
+    const QVector<double> shared = computedHere(22050, pcm, chosen, threads);
+    const int frames = single.size() / bins;
+    QVERIFY2(frames >= 3000 && frames < 3010, qPrintable(QString::number(frames)));
+    QCOMPARE(shared.size(), single.size());
+    // Bit for bit, -inf of the silent frames included.
+    for (int f = 0; f < frames; ++f) {
+        const double* one = single.constData() + qint64(f) * bins;
+        const double* many = shared.constData() + qint64(f) * bins;
+        QVERIFY2(std::memcmp(one, many, bins * sizeof(double)) == 0, qPrintable(QString("frame %1").arg(f)));
+    }
+    if (chosen == Spectrogram::Standard)
+        QVERIFY(std::isinf(single[1050 * bins + 5]) && single[1050 * bins + 5] < 0);
+}
+
+// Every level within a relative 1e-12 of the plain computation, equal to it
+// where that is 0 or infinite.
+void TestSpectrogram::levelsWithinLogToleranceOfDirectComputation()
+{
+    const std::vector<qint16> pcm = noiseWithSilence(22050);
+    const QVector<double> levels = computedHere(22050, pcm);
+    const std::vector<double> expected = directLevels(Track::instance()->getData(), 220);
+    QCOMPARE(size_t(levels.size()), expected.size());
+    int crossings = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const double want = expected[i];
+        const double got = levels[int(i)];
+        if (i > 0 && (want < 0) != (expected[i - 1] < 0))
+            ++crossings;
+        const bool exact = want == 0 || std::isinf(want);
+        const bool same = exact ? got == want : std::abs(got - want) <= 1e-12 * std::abs(want);
+        QVERIFY2(same, qPrintable(QString("value %1 (frame %2, bin %3): %4 where %5 was expected")
+                                      .arg(i).arg(i / bins).arg(i % bins)
+                                      .arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
+    }
+    // The quiet stretch does bring levels near 0, where a relative error shows most.
+    QVERIFY(crossings > 0);
 }
 
 QTEST_GUILESS_MAIN(TestSpectrogram)
