@@ -3,12 +3,16 @@
 #include "plotreadout.h"
 #include "track.h"
 
+#include <QFontMetrics>
+
 AudioWidget::AudioWidget()
 {
     title = new QCPTextElement(customPlot, QString(), QFont("helvetica", 11, QFont::Normal, false));
     customPlot->plotLayout()->insertRow(0);
     title->setTextColor(QColor(102, 108, 118, 255));
     customPlot->plotLayout()->addElement(0, 0, title);
+    // Laid out anew whenever the plot's size changes, before it is drawn.
+    connect(customPlot, &QCustomPlot::afterLayout, this, &AudioWidget::fitTitle);
 
     customPlot->setInteractions(QCP::iRangeZoom);
     customPlot->axisRect(0)->setRangeZoom(Qt::Horizontal);
@@ -69,7 +73,16 @@ QString AudioWidget::readoutAt(double time) const
 
 void AudioWidget::setLoadedFileLabel()
 {
-    title->setText(Track::instance()->getName());
+    titleText = Track::instance()->getName();
+    fitTitle();
+}
+
+void AudioWidget::fitTitle()
+{
+    const int room = qMax(0, customPlot->width() - 20);
+    const QString shown = QFontMetrics(title->font()).elidedText(titleText, Qt::ElideRight, room);
+    if (shown != title->text())
+        title->setText(shown);
 }
 
 void AudioWidget::updateGraph()
@@ -112,6 +125,7 @@ void AudioWidget::updateGraph()
 
 void AudioWidget::clearTrack()
 {
+    titleText.clear();
     title->setText(QString());
     customPlot->graph(0)->data()->set(QVector<QCPGraphData>(), true);
     customPlot->replot();

@@ -25,7 +25,13 @@ private:
     // Time and level of the sample nearest the given time; empty off the recording.
     QString readoutAt(double time) const;
 
+    // Shows the species' name in the title, cut with an ellipsis to the
+    // plot's width, so that a long name never runs past the plot's edges.
+    void fitTitle();
+
     QCPTextElement* title = nullptr;
+    // The whole name the title shows.
+    QString titleText;
 };
 
 #endif

@@ -4,6 +4,9 @@
 
 #include "menufixture.h"
 
+#include "audiowidget.h"
+#include "mainwidget.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -12,6 +15,8 @@
 #include <QMediaPlaylist>
 #include <QQuickItem>
 #include <QTest>
+
+#include <qcustomplot.h>
 
 #include <memory>
 
@@ -144,19 +149,38 @@ void TestSpeciesCard::catalogueTextsArePlain()
 void TestSpeciesCard::longNameElided()
 {
     const QString longName = QStringLiteral("Espèce au nom très long ").repeated(5).left(100);
-    QJsonObject family{{longName, CatalogueFixture::species()}, {"Court", CatalogueFixture::species()}};
+    fixture->writeWav(QStringLiteral("/sons/long.wav"), 8000, 800);
+    QJsonObject family{{longName, CatalogueFixture::species({"/sons/long.wav"})}, {"Court", CatalogueFixture::species()}};
     fixture->writeCatalogue(QJsonObject{{"Famille", family}});
     menu = std::make_unique<MenuWindow>(fixture->dataDir(), windowSize);
     QQuickItem* middle = menu->item(QStringLiteral("middleColumn"));
     const qreal middleWidth = middle->width();
 
-    menu->click(menu->speciesEntry(longName + QStringLiteral(" - 0 fichier(s)")));
+    menu->click(menu->speciesEntry(longName + QStringLiteral(" - 1 fichier(s)")));
     QQuickItem* name = menu->item(QStringLiteral("songNameLabel"));
     QCOMPARE(name->property("text").toString(), longName);
     // Cut to the column, which keeps its width.
     QVERIFY(name->property("truncated").toBool());
     QVERIFY(name->width() <= middleWidth);
     QCOMPARE(middle->width(), middleWidth);
+
+    // The waveform's title is cut to its plot too, and fitted again when the
+    // window changes size.
+    QCustomPlot* wave = MenuWindow::plotOf(menu->audioWidget());
+    auto* title = qobject_cast<QCPTextElement*>(wave->plotLayout()->element(0, 0));
+    QVERIFY(title);
+    QStringList shown;
+    for (const QSize& size : {QSize(1100, 700), windowSize}) {
+        menu->window().resize(size);
+        QTRY_COMPARE(menu->window().size(), size);
+        wave->replot();
+        shown.append(title->text());
+        QVERIFY(shown.last().endsWith(QChar(0x2026)));
+        QVERIFY(longName.startsWith(shown.last().chopped(1)));
+        QVERIFY(QFontMetrics(title->font()).horizontalAdvance(shown.last()) <= wave->width());
+    }
+    // Wider, the title shows more of the name.
+    QVERIFY(shown[1].size() > shown[0].size());
 
     // The whole name shows in a tooltip over it, as plain text.
     menu->hover(name);
