@@ -77,26 +77,38 @@ void Spectrogram::setThreadCount(int count)
     threadCount = std::max(0, count);
 }
 
+namespace {
+
+int analysisOf(quint64 choice)
+{
+    return int(choice & 1);
+}
+
+} // namespace
+
 void Spectrogram::setAnalysis(int analysis)
 {
-    chosenAnalysis.store(analysis == Fine ? Fine : Standard);
+    const quint64 chosen = analysis == Fine ? Fine : Standard;
+    quint64 previous = choice.load();
+    while (!choice.compare_exchange_weak(previous, ((previous >> 1) + 1) << 1 | chosen)) {
+    }
 }
 
 int Spectrogram::analysis() const
 {
-    return chosenAnalysis.load();
+    return analysisOf(choice.load());
 }
 
 void Spectrogram::expectRequest()
 {
-    const quint64 current = Track::instance()->generation();
+    const Request request{Track::instance()->generation(), choice.load()};
     std::lock_guard<std::mutex> locker(requestLock);
-    requests.push_back(current);
+    requests.push_back(request);
 }
 
 bool Spectrogram::overtaken() const
 {
-    return Track::instance()->generation() != computing;
+    return Track::instance()->generation() != computing || choice.load() != computingChoice;
 }
 
 void Spectrogram::computeFFT()
@@ -106,7 +118,7 @@ void Spectrogram::computeFFT()
     values = QVector<double>();
 
     bool announced = false;
-    quint64 requested = 0;
+    Request requested;
     {
         std::lock_guard<std::mutex> locker(requestLock);
         if (!requests.empty()) {
@@ -119,11 +131,13 @@ void Spectrogram::computeFFT()
     // Samples and format of one and the same recording, read together. The
     // samples are only read, so sharing the track's block is as good as a copy.
     const Track::Recording recording = Track::instance()->recording();
-    // Another recording came after the one this request was for: its own
-    // request is queued behind this one.
-    if (announced && requested != recording.generation)
+    const quint64 chosen = choice.load();
+    // Another recording or another choice came after the one this request was
+    // for: its own request is queued behind this one.
+    if (announced && (requested.generation != recording.generation || requested.choice != chosen))
         return;
     computing = recording.generation;
+    computingChoice = chosen;
     // A computation that another recording overtook stops early (the loops
     // look now and then); either way its levels go nowhere.
     const auto deliver = [this] {
@@ -131,7 +145,7 @@ void Spectrogram::computeFFT()
             values = QVector<double>();
             return;
         }
-        emit newResult(computing);
+        emit newResult(computing, analysisOf(computingChoice));
         emit dataReady(values);
     };
     const QVector<double>& samples = recording.data;
@@ -154,7 +168,7 @@ void Spectrogram::computeFFT()
     double* const levels = values.data();
     const double* const source = samples.constData();
 
-    if (chosenAnalysis.load() == Fine) {
+    if (analysisOf(computingChoice) == Fine) {
         shareFrames(frameCount, [&](Lane& lane, int firstFrame, int lastFrame) {
             for (int i = firstFrame; i < lastFrame; ++i) {
                 if (i % framesBetweenLooks == 0 && overtaken())
@@ -262,17 +276,25 @@ void Spectrogram::Lane::fineLevels(const double* samples, int sampleCount, int s
     // light the lowest bins 30 dB below the tone.
     double weighted = 0.0;
     double weightSum = 0.0;
+    bool constant = true;
     for (int j = offset; j < offset + count; ++j) {
         weighted += weights[j] * frame[j];
         weightSum += weights[j];
+        constant = constant && frame[j] == frame[offset];
     }
-    const double mean = weightSum > 0 ? weighted / weightSum : 0.0;
+    // A steady value (digital silence) leaves nothing, exactly: the weighted
+    // mean's rounding would otherwise read as -330 dB.
+    const double mean = constant ? frame[offset] : weighted / weightSum;
     for (int j = offset; j < offset + count; ++j)
         frame[j] -= mean;
 
     fineTransformer.forwardTransform(frame, packed.data());
     fineTransformer.unpack(packed.data(), spectrum.data());
     const std::complex<double>* bins = spectrum.data();
+    // 10 log10(p / p0) through the natural logarithm, which the C library
+    // computes several times faster than log10.
+    const double decibelsPerNeper = 10.0 / std::log(10.0);
+    const double fullScaleLog = std::log(fullScalePower);
     for (int k = 0; k < binsKept; ++k)
-        levels[k] = 10.0 * std::log10(std::norm(bins[k]) / fullScalePower);
+        levels[k] = decibelsPerNeper * (std::log(std::norm(bins[k])) - fullScaleLog);
 }

@@ -7,10 +7,11 @@
 // sends the whole result back with dataReady(), queued to the GUI thread.
 // Two analyses: Standard (the levels the colour scale's defaults are set for)
 // and Fine (each frame 2048 samples of the recording, levels in dB FS).
-// Work for a recording that another one has replaced is dropped: a request
-// whose recording is no longer current does not run, a computation that is
-// overtaken stops without a result, and every result is announced with the
-// generation of its recording (newResult, right before dataReady) so that the
+// Work for a recording that another one has replaced, or for an analysis that
+// another choice has replaced, is dropped: a request whose recording or choice
+// is no longer current does not run, a computation that is overtaken stops
+// without a result, and every result is announced with the generation of its
+// recording and its analysis (newResult, right before dataReady) so that the
 // receiver can drop one that was overtaken on its way.
 // A computation shares its frames out among threads of its own, each with its
 // own FFT plans, and waits for them: the result is the same for any number.
@@ -39,13 +40,15 @@ public:
     explicit Spectrogram();
 
     // The analysis of the computations that start from now on; any other
-    // value is taken as Standard. Called from any thread.
+    // value is taken as Standard. Every call is a new choice, which overtakes
+    // the computations and requests made before it. Called from any thread.
     void setAnalysis(int analysis);
     int analysis() const;
 
     // Called on the announcing thread right before each queued computeFFT()
-    // request: the request is for the recording the track holds now. Requests
-    // that come without it (direct calls) compute whatever recording is current.
+    // request: the request is for the recording the track holds now, in the
+    // analysis chosen last. Requests that come without it (direct calls)
+    // compute whatever recording and analysis are current.
     void expectRequest();
 
     // How many threads a computation shares its frames out among: 0, the
@@ -57,8 +60,9 @@ public:
 signals:
     void dataReady(QVector<double>);
     // Emitted right before each dataReady: the track generation (see
-    // Track::generation) of the recording whose levels it carries.
-    void newResult(quint64 generation);
+    // Track::generation) of the recording whose levels it carries, and the
+    // analysis they were computed with.
+    void newResult(quint64 generation, int analysis);
 
 public slots:
     void computeFFT();
@@ -95,7 +99,8 @@ private:
     // this thread, each other one on a thread started here. Returns when all
     // are done.
     void shareFrames(int frameCount, const std::function<void(Lane&, int, int)>& frames);
-    // Whether the track holds another recording than the one being computed.
+    // Whether the track holds another recording than the one being computed,
+    // or another analysis was chosen since it started.
     bool overtaken() const;
 
     QVector<double> values;
@@ -105,14 +110,24 @@ private:
     std::atomic<int> threadCount{0};
     // The power a full-scale sine gives in its bin under Fine's window.
     double fullScalePower = 1.0;
-    std::atomic<int> chosenAnalysis{Standard};
+    // The analysis chosen last in its lowest bit, above it the count of
+    // choices made: one value, read at once with the choice it counts.
+    std::atomic<quint64> choice{Standard};
 
-    // Track generations of the requests announced through expectRequest() and
-    // not yet run, oldest first; written on the announcing thread.
+    // What the requests announced through expectRequest() and not yet run are
+    // for, oldest first; written on the announcing thread.
+    struct Request
+    {
+        quint64 generation = 0;
+        quint64 choice = 0;
+    };
     std::mutex requestLock;
-    std::deque<quint64> requests;
-    // The track generation of the recording being computed; worker thread only.
+    std::deque<Request> requests;
+    // The track generation of the recording being computed, and the choice it
+    // is computed for; worker thread only (the frame threads only read them
+    // while it waits for them).
     quint64 computing = 0;
+    quint64 computingChoice = 0;
 };
 
 #endif

@@ -58,6 +58,14 @@ MainWidget::MainWidget(QString dataDir)
     connect(playerControls, &PlayerControls::newPosition, spectrogramWidget, &SpectrogramWidget::updateCursor);
     connect(&spectrogramWorker, &Spectrogram::dataReady, spectrogramWidget, &SpectrogramWidget::plot);
     connect(&spectrogramWorker, &Spectrogram::newResult, spectrogramWidget, &SpectrogramWidget::expectResult);
+    // Another analysis: the worker takes it and computes the current recording
+    // again, on its own thread. The request is for that choice, so a later
+    // choice, like a later recording, drops it.
+    connect(spectrogramWidget, &SpectrogramWidget::newAnalysis, this, [this](int analysis) {
+        spectrogramWorker.setAnalysis(analysis);
+        spectrogramWorker.expectRequest();
+        QMetaObject::invokeMethod(&spectrogramWorker, &Spectrogram::computeFFT, Qt::QueuedConnection);
+    });
     // A recording that is not shown must not leave the previous one's plots up.
     connect(playerControls, &PlayerControls::newProblem, audioWidget, &AudioWidget::clearTrack);
     connect(playerControls, &PlayerControls::newProblem, spectrogramWidget, &SpectrogramWidget::clearTrack);

@@ -40,7 +40,7 @@ private:
     // The smallest a plot gets: its axes, their tick labels and some graph (the
     // spectrogram also has its colour scale).
     static constexpr QSize minimumPlotSize{240, 180};
-    static constexpr QSize minimumSpectrogramSize{256, 180};
+    static constexpr QSize minimumSpectrogramSize{266, 180};
 
     // Sets the bottom row's minimum height from the top row's.
     void keepBottomRowShare();

@@ -183,10 +183,11 @@ const char* differenceFromWorker(const double* reference, int frames)
     return nullptr;
 }
 
-void BM_SpectrogramComputeFFT(benchmark::State& state)
+void computeOneMinute(benchmark::State& state, int analysis)
 {
     loadMinutes(1);
     Spectrogram spectrogram;
+    spectrogram.setAnalysis(analysis);
     QVector<double> result;
     QObject::connect(&spectrogram, &Spectrogram::dataReady, [&result](const QVector<double>& levels) {
         result = levels;
@@ -197,6 +198,18 @@ void BM_SpectrogramComputeFFT(benchmark::State& state)
     }
     state.counters["frames"] = double(result.size() / binsKept);
     state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+
+void BM_SpectrogramComputeFFT(benchmark::State& state)
+{
+    computeOneMinute(state, Spectrogram::Standard);
+}
+
+// The Fine analysis of the same minute: the same transforms, each frame 2048
+// samples of the recording.
+void BM_SpectrogramComputeFFTFine(benchmark::State& state)
+{
+    computeOneMinute(state, Spectrogram::Fine);
 }
 
 // Arguments: the length in minutes; the number of threads, 0 for one per core.
@@ -231,6 +244,7 @@ void BM_SpectrogramReferenceLoop(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SpectrogramComputeFFT)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpectrogramComputeFFTFine)->Unit(benchmark::kMillisecond);
 // The one-minute runs first: their peak memory counters are the analysis's own.
 BENCHMARK(BM_SpectrogramReferenceLoop)
     ->Args({1, 1})

@@ -147,6 +147,7 @@ void printSummary(std::ostream& out, const Results& results)
     line(out, "bare FFTW loop 10 min, 1 core / all cores (" + number(allCores, 0) + ")", bare10 / bare10All, 2, "");
     line(out, "computeFFT 1 min / bare FFTW loop, 1 core", computeFft / bare1, 2, "");
     line(out, "computeFFT 1 min / bare FFTW loop, all cores", computeFft / bare1All, 2, "");
+    line(out, "computeFFT 1 min, Fine / Standard", results.time("BM_SpectrogramComputeFFTFine") / computeFft, 2, "");
     line(out, "updateGraph / bare setData with replot", updateGraph / bareSetDataReplot, 2, "");
     line(out, "updateGraph / bare setData (data only)", updateGraph / bareSetData, 2, "");
     for (const char* plots : {"BM_CursorWaveform", "BM_CursorSpectrogram", "BM_CursorBothPlots"}) {

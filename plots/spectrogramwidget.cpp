@@ -143,6 +143,27 @@ constexpr int gradientCount = int(sizeof(gradients) / sizeof(gradients[0]));
 constexpr int startGradientIndex = 8;
 
 constexpr double frameSeconds = 0.01;
+
+// The analyses, in the order of setAnalysis's indices, the names of their
+// levels on the colour scale and in the readout, and how far below the loudest
+// level the fitted colour range reaches (0: down to the quietest).
+struct Analysis
+{
+    const char* name;
+    const char* scaleLabel;
+    const char* unit;
+    double fittedDepth;
+};
+// In dB FS the quietest levels lie hundreds of decibels down, where a window
+// edge meets digital silence: fitted to them, the colours would spend most of
+// their range on nothing. 120 dB holds the 16-bit noise floor below the loudest
+// bin.
+constexpr Analysis analyses[] = {
+    {"Standard", "Niveau", "", 0.0},
+    {"Fine", "Niveau (dB FS)", " dB FS", 120.0},
+};
+constexpr int standardAnalysis = 0;
+constexpr int analysisCount = int(sizeof(analyses) / sizeof(analyses[0]));
 }
 
 SpectrogramWidget::SpectrogramWidget()
@@ -167,6 +188,15 @@ SpectrogramWidget::SpectrogramWidget()
     colorScale->setGradient(QCPColorGradient(gradients[startGradientIndex].preset));
     colorScale->setDataRange(QCPRange(0, 350));
     colorScale->setType(QCPAxis::atRight);
+    colorScale->setLabel(QString::fromUtf8(analyses[standardAnalysis].scaleLabel));
+    // Small and close to the numbers, on a bar a little narrower than the
+    // library's 20 pixels: the scale's width comes out of the map's, which
+    // beside the open panel has little to spare.
+    colorScale->setBarWidth(16);
+    colorScale->axis()->setLabelPadding(1);
+    QFont labelFont = colorScale->axis()->labelFont();
+    labelFont.setPixelSize(10);
+    colorScale->axis()->setLabelFont(labelFont);
 
     colorMap->setColorScale(colorScale);
 
@@ -206,9 +236,9 @@ QString SpectrogramWidget::readoutAt(double time, double frequency) const
     const int frameStep = static_cast<int>(shownSampleRate * frameSeconds);
     const double frameTime = double(frame) * frameStep / shownSampleRate;
     const double binFrequency = double(bin) * shownSampleRate / (2 * binsPerFrame);
-    return QString("Temps %1\nFréquence %2 Hz\nNiveau %3")
+    return QString("Temps %1\nFréquence %2 Hz\nNiveau %3%4")
         .arg(PlotReadout::timeText(frameTime), QString::number(binFrequency, 'f', 1),
-             QString::number(grid->cell(frame, bin), 'f', 1));
+             QString::number(grid->cell(frame, bin), 'f', 1), QString::fromUtf8(analyses[shownAnalysis].unit));
 }
 
 void SpectrogramWidget::setAxis()
@@ -305,19 +335,21 @@ void SpectrogramWidget::clearTrack()
     customPlot->replot();
 }
 
-void SpectrogramWidget::expectResult(quint64 generation)
+void SpectrogramWidget::expectResult(quint64 generation, int analysis)
 {
     resultAnnounced = true;
     announcedGeneration = generation;
+    announcedAnalysis = analysis;
 }
 
 void SpectrogramWidget::plot(QVector<qreal> data)
 {
-    // A result that another recording overtook on its way: that recording's
-    // own result follows.
+    // A result that another recording or another choice of analysis overtook
+    // on its way: the result of that recording or choice follows.
     if (resultAnnounced) {
         resultAnnounced = false;
-        if (announcedGeneration != Track::instance()->generation())
+        if (announcedGeneration != Track::instance()->generation()
+            || (announcedAnalysis >= 0 && announcedAnalysis != chosenAnalysis))
             return;
     }
 
@@ -372,10 +404,39 @@ void SpectrogramWidget::plot(QVector<qreal> data)
 
     levelBoundsKnown = lowest <= highest;
     if (levelBoundsKnown) {
-        levelBounds = QCPRange(lowest, highest);
+        const double depth = analyses[chosenAnalysis].fittedDepth;
+        levelBounds = QCPRange(depth > 0 ? std::max(lowest, highest - depth) : lowest, highest);
         applyColorRange(levelBounds);
     }
+    // An empty result (no recording) leaves the scale's numbers, and its name.
+    if (present > 0)
+        showLevelsOf(chosenAnalysis);
     customPlot->replot();
+}
+
+void SpectrogramWidget::setAnalysis(int analysis)
+{
+    const int chosen = analysis >= 0 && analysis < analysisCount ? analysis : standardAnalysis;
+    if (chosen == chosenAnalysis)
+        return;
+    chosenAnalysis = chosen;
+    emit newAnalysis(chosen);
+}
+
+void SpectrogramWidget::showLevelsOf(int analysis)
+{
+    if (analysis == shownAnalysis)
+        return;
+    shownAnalysis = analysis;
+    colorScale->setLabel(QString::fromUtf8(analyses[analysis].scaleLabel));
+}
+
+QStringList SpectrogramWidget::analysisNames() const
+{
+    QStringList names;
+    for (const Analysis& analysis : analyses)
+        names.append(QLatin1String(analysis.name));
+    return names;
 }
 
 void SpectrogramWidget::reinit()

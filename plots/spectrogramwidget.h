@@ -18,6 +18,8 @@ class SpectrogramWidget : public AbstractPlot
     // shown at start: the menu builds its list from them.
     Q_PROPERTY(QStringList gradientNames READ gradientNames CONSTANT)
     Q_PROPERTY(int startGradient READ startGradient CONSTANT)
+    // The analyses in the order of setAnalysis's indices: "Standard", "Fine".
+    Q_PROPERTY(QStringList analysisNames READ analysisNames CONSTANT)
 
 public:
     explicit SpectrogramWidget();
@@ -26,13 +28,21 @@ public:
     // Track::generation); levels of a recording that is no longer current are
     // then dropped instead of drawn. The worker announces each result so
     // (Spectrogram::newResult); a plot() without it draws what it is given.
-    void expectResult(quint64 generation);
+    // The analysis named with it (0 Standard, 1 Fine) must be the one chosen
+    // last: levels of an analysis since replaced are dropped too; -1 names none.
+    void expectResult(quint64 generation, int analysis = -1);
 
     QStringList gradientNames() const;
     int startGradient() const;
+    QStringList analysisNames() const;
 
     // Shows no recording: an empty map until the next track is set.
     void clearTrack();
+
+signals:
+    // Another analysis was chosen: the current recording is to be computed
+    // again with it, and its levels then arrive through plot() as usual.
+    void newAnalysis(int analysis);
 
 public slots:
     void plot(QVector<qreal> data);
@@ -44,6 +54,10 @@ public slots:
     // A logarithmic frequency axis from the second bin to half the sample
     // rate, or the linear one back with the range it had.
     void setLogFrequency(bool value);
+    // 0 "Standard" (the levels of the colour scale's defaults), 1 "Fine"
+    // (levels in dB FS); any other value is Standard. The colour scale's label
+    // and the readout change when levels of that analysis are drawn.
+    void setAnalysis(int analysis);
 
 private:
     // Gives the colour range to the scale, which hands it on to the map; a
@@ -53,6 +67,8 @@ private:
     // drawn on logarithmic rows.
     void showLogFrequencies();
     double logBinWidth() const;
+    // Names the colour scale's levels after the analysis they come from.
+    void showLevelsOf(int analysis);
 
     // Time, frequency and level of the cell drawn at the given axis
     // coordinates; empty off the map.
@@ -69,6 +85,9 @@ private:
     // frequencies are worked out from.
     int shownSampleRate = 0;
     bool logFrequency = false;
+    // The analysis last chosen, and the one the map's levels come from.
+    int chosenAnalysis = 0;
+    int shownAnalysis = 0;
     // The linear frequency axis as it was when the logarithmic one came.
     QCPRange linearFrequencyRange;
     QSharedPointer<QCPAxisTicker> linearTicker;
@@ -78,6 +97,7 @@ private:
     bool levelBoundsKnown = false;
     bool resultAnnounced = false;
     quint64 announcedGeneration = 0;
+    int announcedAnalysis = -1;
 };
 
 #endif

@@ -3,8 +3,8 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
 // The configuration panel: playback rate and volume, zoom modes and steps, the
-// spectrogram's colour range, frequency axis and gradient, the swap of the two
-// plots, and whether the plots follow the playback.
+// spectrogram's colour range, analysis, frequency axis and gradient, the swap
+// of the two plots, and whether the plots follow the playback.
 // Reaches the context properties playercontrols, spectrogram, audiograph,
 // layout, plotnavigation and keyboard; keeps no state beyond what its controls
 // show. A view too short for all of it scrolls it.
@@ -170,6 +170,21 @@ Flickable {
             Layout.alignment: Qt.AlignHCenter
 
             onClicked: spectrogram.reinit()
+        }
+
+        Label {
+            text: "Analyse"
+            horizontalAlignment: Text.AlignHCenter
+        }
+        ComboBox {
+            id: analysisChoices
+            objectName: "analysisChoices"
+            Layout.columnSpan: 2
+            Layout.fillWidth: true
+            model: spectrogram.analysisNames
+            currentIndex: 0
+
+            onActivated: spectrogram.setAnalysis(analysisChoices.currentIndex)
         }
 
         CheckBox {

@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -220,7 +221,7 @@ class Receiver : public QObject
     Q_OBJECT
 signals:
     void received(QVector<double>);
-    void announced(quint64 generation);
+    void announced(quint64 generation, int analysis);
 };
 
 // A worker on a thread of its own, announced to and answering the way the main
@@ -262,6 +263,31 @@ struct ThreadedWorker
     QSemaphore held, gate;
     Spectrogram worker;
     QThread thread;
+};
+
+// A threaded worker asked the way the main window asks it on a choice of
+// analysis, with spies on the results and their announcements.
+struct AnalysisChoices
+{
+    AnalysisChoices() { threaded->start(); }
+    void choose(int analysis)
+    {
+        threaded->worker.setAnalysis(analysis);
+        threaded->worker.expectRequest();
+        emit announcer.newTrack();
+    }
+    // Ends the worker's thread and takes in what it sent.
+    void stop()
+    {
+        threaded.reset();
+        QCoreApplication::processEvents();
+    }
+
+    Receiver receiver;
+    QSignalSpy results{&receiver, &Receiver::received};
+    QSignalSpy announcements{&receiver, &Receiver::announced};
+    Announcer announcer;
+    std::unique_ptr<ThreadedWorker> threaded = std::make_unique<ThreadedWorker>(&announcer, &receiver);
 };
 
 // The result for one recording, computed from the calling thread, its frames
@@ -358,6 +384,10 @@ private slots:
     void requestForReplacedRecordingDoesNotRun();
     void overtakenComputationGivesNoResult_data();
     void overtakenComputationGivesNoResult();
+    void fineSteadyFramesAreSilent();
+    void requestForReplacedChoiceDoesNotRun();
+    void computationOvertakenByAnotherChoiceGivesNoResult_data();
+    void computationOvertakenByAnotherChoiceGivesNoResult();
 };
 
 void TestSpectrogram::frameGeometry_data()
@@ -991,6 +1021,104 @@ void TestSpectrogram::levelsWithinLogToleranceOfDirectComputation()
     }
     // The quiet stretch does bring levels near 0, where a relative error shows most.
     QVERIFY(crossings > 0);
+}
+
+void TestSpectrogram::fineSteadyFramesAreSilent()
+{
+    // A steady 149 / 32768 after the track's leading zero (a value whose mean
+    // under the window does not come out exact): the frames that reach the
+    // zero have levels; every later one is steady and, as in the standard
+    // analysis, minus infinity throughout.
+    loadTrack(44100, std::vector<qint16>(44100, qint16(149)));
+    Spectrogram spectrogram;
+    spectrogram.setAnalysis(Spectrogram::Fine);
+    QSignalSpy spy(&spectrogram, &Spectrogram::dataReady);
+    spectrogram.computeFFT();
+    const QVector<double> levels = result(spy, 0);
+    QCOMPARE(levels.size(), 100 * bins);
+    for (int f = 0; f < 100; ++f) {
+        const bool reachesTheZero = f * 441 - transformSize / 2 <= 0;
+        for (int k = 0; k < bins; ++k) {
+            const double level = levels[f * bins + k];
+            QVERIFY2(reachesTheZero ? std::isfinite(level) : (std::isinf(level) && level < 0),
+                     qPrintable(QString("frame %1, bin %2: %3").arg(f).arg(k).arg(level)));
+        }
+    }
+}
+
+// A request made for one choice of analysis does not run once another choice
+// came after it; the one result is announced with its analysis.
+void TestSpectrogram::requestForReplacedChoiceDoesNotRun()
+{
+    const std::vector<qint16> pcm = randomPcm(22050, 61u);
+    const QVector<double> expectedStandard = computedHere(22050, pcm);
+    const QVector<double> expectedFine = computedHere(22050, pcm, Spectrogram::Fine);
+
+    AnalysisChoices choices;
+    QSignalSpy& spy = choices.results;
+    QSignalSpy& announcements = choices.announcements;
+    // Two choices, each with its request, while the worker is busy.
+    const auto twoChoices = [&choices](int first, int second) {
+        if (!choices.threaded->hold())
+            return false;
+        choices.choose(first);
+        choices.choose(second);
+        choices.threaded->release();
+        return true;
+    };
+    QVERIFY(twoChoices(Spectrogram::Fine, Spectrogram::Standard));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 30000);
+    // The same choice made again is a new one too.
+    QVERIFY(twoChoices(Spectrogram::Fine, Spectrogram::Fine));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 30000);
+    choices.stop();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(result(spy, 0), expectedStandard);
+    QCOMPARE(result(spy, 1), expectedFine);
+    QCOMPARE(announcements.count(), 2);
+    QCOMPARE(announcements.at(0).at(1).toInt(), int(Spectrogram::Standard));
+    QCOMPARE(announcements.at(1).at(1).toInt(), int(Spectrogram::Fine));
+    QCOMPARE(announcements.at(0).at(0).toULongLong(), Track::instance()->generation());
+}
+
+// A long computation overtaken by another choice of analysis stops without a
+// result: only the levels of the later choice come back.
+void TestSpectrogram::computationOvertakenByAnotherChoiceGivesNoResult_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("fine, then standard") << int(Spectrogram::Fine) << int(Spectrogram::Standard);
+    QTest::newRow("standard, then fine") << int(Spectrogram::Standard) << int(Spectrogram::Fine);
+}
+
+void TestSpectrogram::computationOvertakenByAnotherChoiceGivesNoResult()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    const std::vector<qint16> pcm = randomPcm(60 * 44100, 71u);
+
+    loadTrack(44100, pcm);
+    AnalysisChoices choices;
+    QSignalSpy& spy = choices.results;
+    QSignalSpy& announcements = choices.announcements;
+    // On one thread the minute takes some 100 ms; 20 ms on, it is under way.
+    choices.threaded->worker.setThreadCount(1);
+    choices.choose(first);
+    QThread::msleep(20);
+    choices.choose(second);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1, 60000);
+    choices.stop();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(announcements.at(0).at(1).toInt(), second);
+    // The levels are those of the second choice, as a worker of its own
+    // computes them.
+    const QVector<double> levels = result(spy, 0);
+    QCOMPARE(levels.size(), 6000 * bins);
+    Spectrogram reference;
+    reference.setAnalysis(second);
+    QSignalSpy referenceSpy(&reference, &Spectrogram::dataReady);
+    reference.computeFFT();
+    QCOMPARE(result(referenceSpy, 0), levels);
 }
 
 QTEST_GUILESS_MAIN(TestSpectrogram)

@@ -158,6 +158,9 @@ private slots:
     void logRowsFollowZoomAndDrag();
     void readoutOnLogarithmicRows_data();
     void readoutOnLogarithmicRows();
+    void analysisChoiceNamesTheLevelsThatCome();
+    void colourRangeStepsWorkOnFineLevels();
+    void readoutNamesFineLevels();
 };
 
 void TestSpectrogramWidget::constructionSetsUpMapAndScale()
@@ -860,14 +863,106 @@ void TestSpectrogramWidget::readoutOnLogarithmicRows()
     QCOMPARE(plotfixture::readoutAt(spectrogram.plot(), time, frequency), text);
 }
 
+// A choice of analysis is passed on once; the levels shown and the name of
+// the colour scale change only when levels of that analysis come, and levels
+// of an analysis since replaced are dropped on their way.
+void TestSpectrogramWidget::analysisChoiceNamesTheLevelsThatCome()
+{
+    SizedSpectrogram spectrogram;
+    QCPColorMapData* grid = spectrogram.map()->data();
+    QCPColorScale* scale = spectrogram.scale();
+    QCOMPARE(scale->label(), QString("Niveau"));
+    QCOMPARE(spectrogram.widget.analysisNames(), QStringList({"Standard", "Fine"}));
+    const quint64 generation = Track::instance()->generation();
+    spectrogram.widget.plot(result(100, [](int, int) { return 250.0; }));
+
+    QSignalSpy choices(&spectrogram.widget, &SpectrogramWidget::newAnalysis);
+    spectrogram.widget.setAnalysis(1);
+    spectrogram.widget.setAnalysis(1);
+    QCOMPARE(choices.count(), 1);
+    QCOMPARE(choices.at(0).at(0).toInt(), 1);
+    // Still the standard levels until Fine's arrive.
+    QCOMPARE(scale->label(), QString("Niveau"));
+
+    // Standard levels computed before the choice, still on their way: dropped.
+    spectrogram.widget.expectResult(generation, 0);
+    spectrogram.widget.plot(result(100, [](int, int) { return 300.0; }));
+    QCOMPARE(grid->cell(50, 50), 250.0);
+    QCOMPARE(scale->label(), QString("Niveau"));
+
+    spectrogram.widget.expectResult(generation, 1);
+    spectrogram.widget.plot(result(100, [](int frame, int bin) { return -10.0 - 0.1 * bin - frame; }));
+    QCOMPARE(grid->cell(50, 50), -65.0);
+    QCOMPARE(scale->label(), QString("Niveau (dB FS)"));
+    // Fitted to the 120 dB below the loudest level.
+    QCOMPARE(spectrogram.scale()->dataRange(), QCPRange(-130.0, -10.0));
+
+    // Any other index is the standard analysis.
+    spectrogram.widget.setAnalysis(7);
+    QCOMPARE(choices.count(), 2);
+    QCOMPARE(choices.at(1).at(0).toInt(), 0);
+    spectrogram.widget.expectResult(generation, 0);
+    spectrogram.widget.plot(result(100, rampLevel));
+    QCOMPARE(scale->label(), QString("Niveau"));
+    // The standard range reaches down to the quietest level, as always.
+    QCOMPARE(spectrogram.scale()->dataRange(), QCPRange(rampLevel(0, 0), rampLevel(98, 1023)));
+}
+
+// In dB FS the colour range steps and its reset work as in the standard levels.
+void TestSpectrogramWidget::colourRangeStepsWorkOnFineLevels()
+{
+    SizedSpectrogram spectrogram;
+    spectrogram.widget.setAnalysis(1);
+    spectrogram.widget.plot(result(100, [](int frame, int bin) { return -6.0 - 0.2 * bin - frame; }));
+    QCPColorScale* scale = spectrogram.scale();
+    const QCPRange fitted = scale->dataRange();
+    QCOMPARE(fitted, QCPRange(-126.0, -6.0));
+
+    // Centre 11 025 Hz of the frequency axis; each bound keeps its sign.
+    const double centre = 11025;
+    const auto step = [centre](double bound, double factor) {
+        return -std::pow(-bound / centre, factor) * centre;
+    };
+    spectrogram.widget.changeColorRange(false);
+    const QCPRange narrowed = scale->dataRange();
+    QVERIFY(qAbs(narrowed.lower - step(fitted.lower, 1.17647)) < 1e-9);
+    QVERIFY(qAbs(narrowed.upper - step(fitted.upper, 1.17647)) < 1e-9);
+    QVERIFY(narrowed.size() < fitted.size());
+    QCOMPARE(spectrogram.map()->dataRange(), narrowed);
+    spectrogram.widget.changeColorRange(true);
+    spectrogram.widget.changeColorRange(true);
+    QVERIFY(scale->dataRange().size() > fitted.size());
+    spectrogram.widget.reinit();
+    QCOMPARE(scale->dataRange(), fitted);
+    QCOMPARE(spectrogram.map()->dataRange(), fitted);
+}
+
+// The readout gives the unit of the levels shown.
+void TestSpectrogramWidget::readoutNamesFineLevels()
+{
+    SizedSpectrogram spectrogram;
+    plotfixture::showForPictures(&spectrogram.widget);
+    spectrogram.widget.setAnalysis(1);
+    spectrogram.widget.plot(result(100, [](int, int bin) { return -20.0 - 0.5 * bin; }));
+    QCustomPlot* plot = spectrogram.plot();
+    const QCPColorMapData* grid = spectrogram.map()->data();
+    const double time = 10 * grid->keyRange().size() / (grid->keySize() - 1);
+    const double frequency = 20 * grid->valueRange().size() / (grid->valueSize() - 1);
+    plot->xAxis->setRange(time - 0.02, time + 0.02);
+    plot->yAxis->setRange(frequency - 40, frequency + 40);
+    plot->replot();
+    QCOMPARE(plotfixture::readoutAt(plot, time, frequency),
+             QString("Temps 0:00.100\nFréquence 430.7 Hz\nNiveau -30.0 dB FS"));
+}
+
 // The configuration panel calls changeColorRange, changeColor, reverseColor and
 // reinit by name on the context property `spectrogram`, with the argument
 // values shown here: a rename would surface only as a QML error at a click.
 void TestSpectrogramWidget::metaObjectOrderAndNames()
 {
-    const QStringList expected = {"plot(QVector<qreal>) data", "setAxis() ", "reinit() ",
+    const QStringList expected = {"newAnalysis(int) analysis", "plot(QVector<qreal>) data", "setAxis() ", "reinit() ",
                                   "changeColorRange(bool) value", "changeColor(int) color", "reverseColor() ",
-                                  "setLogFrequency(bool) value"};
+                                  "setLogFrequency(bool) value", "setAnalysis(int) analysis"};
     QCOMPARE(plotfixture::ownMethods(SpectrogramWidget::staticMetaObject), expected);
 }
 

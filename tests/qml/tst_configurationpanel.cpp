@@ -105,6 +105,7 @@ private slots:
     void colourRangeButtons();
     void swapPlots();
     void logFrequencyBox();
+    void analysisChoice();
     void volumeSlider();
 
 private:
@@ -631,6 +632,49 @@ void TestConfigurationPanel::volumeSlider()
     // Changed by anyone else, the volume shows on the slider.
     menu->player()->setVolume(70);
     QCOMPARE(slider->property("value").toInt(), 70);
+}
+
+void TestConfigurationPanel::analysisChoice()
+{
+    openPanel();
+    QQuickItem* choices = menu->item(QStringLiteral("analysisChoices"));
+    QVERIFY(choices);
+    QCOMPARE(choices->property("currentText").toString(), QStringLiteral("Standard"));
+    QCOMPARE(choices->property("count").toInt(), 2);
+
+    // A recording for real, and its spectrogram from the worker.
+    QQuickItem* entry = menu->speciesEntry(QStringLiteral("Pinson - 2 fichier(s)"));
+    QVERIFY(entry);
+    QCPColorMap* map = spectroPlot()->findChild<QCPColorMap*>();
+    QCPColorScale* scale = colourScale();
+    const QCPRange initial = map->dataRange();
+    menu->click(entry);
+    QTRY_VERIFY_WITH_TIMEOUT(!sameRange(map->dataRange(), initial), 20000);
+    QCOMPARE(scale->label(), QStringLiteral("Niveau"));
+    QCPColorMapData* grid = map->data();
+    QVector<double> standard;
+    for (int bin = 0; bin < grid->valueSize(); ++bin)
+        standard.append(grid->cell(0, bin));
+    const QCPRange standardRange = map->dataRange();
+
+    // Fine: recomputed on the worker, named in dB FS.
+    QVERIFY(menu->choose(choices, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(scale->label(), QStringLiteral("Niveau (dB FS)"), 20000);
+    const QCPRange fine = map->dataRange();
+    QVERIFY2(fine.upper < 0 && fine.lower >= fine.upper - 120, qPrintable(show(fine)));
+    QVERIFY(grid->cell(0, 10) != standard[10]);
+    // Its colour range steps and reset work there too.
+    menu->click(menu->item(QStringLiteral("moinsButton")));
+    QVERIFY(!sameRange(scale->dataRange(), fine));
+    menu->click(menu->item(QStringLiteral("repeatButton")));
+    COMPARE_RANGE(scale->dataRange(), fine);
+
+    // Back to Standard: every number as it was.
+    QVERIFY(menu->choose(choices, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(scale->label(), QStringLiteral("Niveau"), 20000);
+    for (int bin = 0; bin < grid->valueSize(); ++bin)
+        QCOMPARE(grid->cell(0, bin), standard[bin]);
+    COMPARE_RANGE(map->dataRange(), standardRange);
 }
 
 QTEST_MAIN(TestConfigurationPanel)
