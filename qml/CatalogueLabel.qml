@@ -35,6 +35,9 @@ Label {
                 visible: true
                 delay: 600
                 text: label.text
+                // Escape stops playback window-wide; a tooltip that took it
+                // would swallow the stop whenever the pointer rests on a name.
+                closePolicy: Popup.CloseOnPressOutsideParent | Popup.CloseOnReleaseOutsideParent
                 // Never wider than half the window; a text too long even for
                 // as many lines as the window holds ends with an ellipsis
                 // rather than run off the window.

@@ -139,6 +139,9 @@ void TestKeyboardShortcuts::prepare(const QString& state, qint64 milliseconds, i
     if (state != QLatin1String("stopped")) {
         controls->playClicked();
         QTRY_COMPARE_WITH_TIMEOUT(menu->player()->state(), QMediaPlayer::PlayingState, playerTimeout);
+        // The state turns at once, the media pipeline later: a stop sent before
+        // it runs is overtaken by its own late start on a slow (sanitised) build.
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, playerTimeout);
     }
     if (state == QLatin1String("paused")) {
         controls->playClicked();

@@ -14,6 +14,7 @@
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
 #include <QQuickItem>
+#include <QQuickWidget>
 #include <QTest>
 
 #include <qcustomplot.h>
@@ -189,6 +190,12 @@ void TestSpeciesCard::longNameElided()
     QTRY_VERIFY(tip->property("opened").toBool());
     QCOMPARE(tip->property("text").toString(), longName);
     QVERIFY(tip->property("width").toReal() <= menu->root()->width() / 2 + 1);
+
+    // Escape is the window's stop key: the tooltip under a resting pointer
+    // must not take it for itself.
+    QTest::keyClick(menu->view(), Qt::Key_Escape);
+    menu->settle();
+    QVERIFY(tip->property("opened").toBool());
 }
 
 QTEST_MAIN(TestSpeciesCard)
