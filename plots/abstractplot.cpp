@@ -57,10 +57,7 @@ AbstractPlot::AbstractPlot()
     // one here.
     customPlot->layer("overlay")->setMode(QCPLayer::lmLogical);
 
-    cursorLine = new QCPItemLine(customPlot);
-    cursorLine->setLayer(cursorLayer);
-    cursorLine->setPen(QPen(Qt::black, 1));
-    placeCursor(0);
+    makeCursor(QPen(Qt::black, 1));
 
     // The values under the pointer change at every pointer move: above the
     // cursor, on a buffered layer of their own too.
@@ -69,6 +66,11 @@ AbstractPlot::AbstractPlot()
     customPlot->layer(readoutLayerName)->setMode(QCPLayer::lmBuffered);
 
     connect(customPlot->xAxis, SIGNAL(rangeChanged(QCPRange)), this, SIGNAL(axisChange(QCPRange)));
+    // A replot draws the cursor layer anew (and follows a resize); a range
+    // change moves the cursor's column under the same position.
+    const auto forgetDrawnColumn = [this] { drawnColumnKnown = false; };
+    connect(customPlot, &QCustomPlot::afterReplot, this, forgetDrawnColumn);
+    connect(customPlot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, forgetDrawnColumn);
 
     auto* layout = new QVBoxLayout;
     layout->addWidget(customPlot);
@@ -116,21 +118,51 @@ void AbstractPlot::placeCursor(double position)
     cursorLine->end->setCoords(position, cursorReach);
 }
 
+void AbstractPlot::makeCursor(const QPen& pen)
+{
+    if (cursorLine)
+        customPlot->removeItem(cursorLine);
+    cursorLine = new QCPItemLine(customPlot);
+    cursorLine->setLayer(cursorLayer);
+    cursorLine->setPen(pen);
+    cursorLine->setAntialiased(false);
+    placeCursor(0);
+    drawnColumnKnown = false;
+}
+
 void AbstractPlot::updateCursor(double position)
 {
     const QRect left = cursorStrip();
     placeCursor(position);
+    // The position itself is always kept exact; only the picture, which is the
+    // same anywhere in one pixel column, is left as it is.
+    const int column = cursorColumn();
+    if (drawnColumnKnown && column == drawnColumn)
+        return;
     layerrepaint::redraw(customPlot, cursorLayer, left | cursorStrip());
+    // A redraw that fell back to a whole replot has just forgotten it.
+    drawnColumn = column;
+    drawnColumnKnown = true;
 }
 
-QRect AbstractPlot::cursorStrip() const
+int AbstractPlot::cursorColumn() const
 {
     const QRect area = customPlot->axisRect(0)->rect();
     const double x = customPlot->xAxis->coordToPixel(cursorLine->start->coords().x());
     if (!std::isfinite(x) || x < area.left() - 2 || x > area.right() + 2)
+        return hiddenColumn;
+    // The aliased line is drawn at the rounded pixel coordinate.
+    return qRound(x);
+}
+
+QRect AbstractPlot::cursorStrip() const
+{
+    const int column = cursorColumn();
+    if (column == hiddenColumn)
         return QRect();
-    // A one-pixel antialiased line touches the pixels on both sides of x.
-    return QRect(int(std::floor(x)) - 2, area.top() - 1, 5, area.height() + 2);
+    const QRect area = customPlot->axisRect(0)->rect();
+    // A pixel to spare on each side of the one column the line fills.
+    return QRect(column - 2, area.top() - 1, 5, area.height() + 2);
 }
 
 void AbstractPlot::zoom(bool X, bool Y)

@@ -53,8 +53,25 @@ protected:
 
     // Start (x, -1e250) and end (x, 1e250): a vertical line across any range.
     void placeCursor(double position);
+    // A cursor line with the given pen on the cursor layer, replacing the one
+    // there. Drawn aliased, so it fills the one pixel column its position
+    // rounds to and looks the same wherever in that column the position is.
+    void makeCursor(const QPen& pen);
     // The widget pixels the cursor covers, empty when it is outside the axis rectangle.
     QRect cursorStrip() const;
+
+private:
+    // The pixel column the cursor at its current position is drawn in, or
+    // hiddenColumn when it falls outside the axis rectangle.
+    int cursorColumn() const;
+
+    static constexpr int hiddenColumn = -1000000;
+    // The column the cursor layer was last drawn with; the reports of a
+    // playing recording mostly fall in the same column, and those need no
+    // redraw. Forgotten at every whole replot and range change, after which
+    // the same column may no longer be the same picture.
+    int drawnColumn = hiddenColumn;
+    bool drawnColumnKnown = false;
 };
 
 #endif

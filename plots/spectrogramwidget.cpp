@@ -175,11 +175,7 @@ SpectrogramWidget::SpectrogramWidget()
 
     // A white cursor for the dark ends of the Polar gradient, on the same
     // buffered layer as the one it replaces, above the map.
-    customPlot->removeItem(cursorLine);
-    cursorLine = new QCPItemLine(customPlot);
-    cursorLine->setLayer(cursorLayer);
-    cursorLine->setPen(QPen(Qt::white, 1));
-    placeCursor(0);
+    makeCursor(QPen(Qt::white, 1));
 
     customPlot->yAxis->setLabel("Frequencies (Hz)");
     customPlot->yAxis->setLabelColor(QColor("#6b7b89"));

@@ -481,11 +481,11 @@ void TestAcceptance::playbackMovesTimeAndCursors()
 
     // Playing: the waveform is drawn, its black cursor stands in it, the time
     // text has changed and the spectrogram (Polar) shows its white cursor.
-    // The cursors are drawn antialiased: a line between two pixel columns
-    // covers at least half of one of them, so each test asks for half the
-    // line's colour. The waveform's own colours and the grid are all lighter
-    // than a half-black pixel, and no Polar colour has all three channels as
-    // high as a half-white one.
+    // The cursors fill one pixel column each; each test asks for only half
+    // the line's colour, which a line blended over two columns would pass
+    // too. The waveform's own colours and the grid are all lighter than a
+    // half-black pixel, and no Polar colour has all three channels as high
+    // as a half-white one.
     const auto blackColumns = [](const QImage& image, const QRect& graph) {
         return screen::columnsWithVerticalRun(image, graph, 120, [](QRgb pixel) {
             return qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel))) <= 140;

@@ -32,7 +32,68 @@ private slots:
     void cursorSpansAnyVerticalRange_data();
     void cursorSpansAnyVerticalRange();
     void cursorMoveMatchesWholeReplot();
+    void cursorRedrawsOnlyForAnotherColumn_data();
+    void cursorRedrawsOnlyForAnotherColumn();
+    void cursorRedrawsAfterRangeOrLayoutChange_data();
+    void cursorRedrawsAfterRangeOrLayoutChange();
 };
+
+namespace {
+
+// Counts the times the cursor layer is drawn, as an invisible item on it.
+class LayerDraws : public QCPAbstractItem
+{
+public:
+    explicit LayerDraws(QCustomPlot* plot)
+        : QCPAbstractItem(plot)
+    {
+        setLayer(plot->layer("cursor"));
+    }
+    double selectTest(const QPointF&, bool, QVariant*) const override { return -1; }
+    int count = 0;
+
+protected:
+    void draw(QCPPainter*) override { ++count; }
+};
+
+// Counts the paint events the plot widget receives.
+class PaintEvents : public QObject
+{
+public:
+    explicit PaintEvents(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// A waveform-like graph over 0 to 10 s, shown for pictures.
+void showSine(AbstractPlot* widget)
+{
+    QCustomPlot* plot = plotOf(widget);
+    plotfixture::showForPictures(widget);
+    QVector<double> keys, values;
+    for (int i = 0; i <= 1000; ++i) {
+        keys.append(i * 0.01);
+        values.append(std::sin(i * 0.05));
+    }
+    plot->graph(0)->setData(keys, values, true);
+    plot->xAxis->setRange(0, 10);
+    plot->yAxis->setRange(-1.2, 1.2);
+    plot->replot();
+}
+
+// The time that falls the given number of pixels right of the pixel column of 5 s.
+double besideMiddle(const QCustomPlot* plot, double pixels)
+{
+    const int middle = qRound(plot->xAxis->coordToPixel(5.0));
+    return plot->xAxis->pixelToCoord(middle + pixels);
+}
+
+} // namespace
 
 // What both views inherit: the views' own tests and the main window take graph 0
 // and item 0 (the cursor) as given, the plot colour matches the window's style
@@ -308,16 +369,7 @@ void TestAbstractPlot::cursorSpansAnyVerticalRange()
 void TestAbstractPlot::cursorMoveMatchesWholeReplot()
 {
     AbstractPlot widget;
-    QCustomPlot* plot = plotOf(&widget);
-    plotfixture::showForPictures(&widget);
-    QVector<double> keys, values;
-    for (int i = 0; i <= 1000; ++i) {
-        keys.append(i * 0.01);
-        values.append(std::sin(i * 0.05));
-    }
-    plot->graph(0)->setData(keys, values, true);
-    plot->xAxis->setRange(0, 10);
-    plot->yAxis->setRange(-1.2, 1.2);
+    showSine(&widget);
     plotfixture::checkCursorMoveMatchesWholeReplot(&widget, 2.0, 6.3);
     if (QTest::currentTestFailed())
         return;
@@ -328,6 +380,117 @@ void TestAbstractPlot::cursorMoveMatchesWholeReplot()
     plotfixture::checkCursorMoveMatchesWholeReplot(&widget, 42.0, 0.5);
 }
 
+// A playing recording reports its position a hundred times a second, and at
+// most lengths most reports fall in the pixel column already drawn: those
+// leave the layer and the widget alone, yet the picture is what a whole
+// replot would show and the position is kept exact.
+void TestAbstractPlot::cursorRedrawsOnlyForAnotherColumn_data()
+{
+    QTest::addColumn<double>("fromPixels");
+    QTest::addColumn<double>("toPixels");
+    QTest::addColumn<bool>("redraws");
+    QTest::newRow("within one column") << -0.3 << 0.2 << false;
+    QTest::newRow("back to the same column") << 0.4 << -0.45 << false;
+    QTest::newRow("over the half pixel") << 0.3 << 0.6 << true;
+    QTest::newRow("to the next column") << 0.0 << 1.0 << true;
+    QTest::newRow("to the column before") << 0.0 << -1.0 << true;
+    QTest::newRow("out of sight, further out") << -2000.0 << -2500.0 << false;
+    QTest::newRow("out of sight, back in") << -2000.0 << 0.0 << true;
+    QTest::newRow("in sight, out") << 0.0 << 2000.0 << true;
+}
+
+void TestAbstractPlot::cursorRedrawsOnlyForAnotherColumn()
+{
+    QFETCH(double, fromPixels);
+    QFETCH(double, toPixels);
+    QFETCH(bool, redraws);
+
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    showSine(&widget);
+    const double from = besideMiddle(plot, fromPixels);
+    const double to = besideMiddle(plot, toPixels);
+    auto* layerDraws = new LayerDraws(plot);
+    PaintEvents paints(plot);
+
+    widget.updateCursor(from);
+    plotfixture::picture(plot);
+    layerDraws->count = 0;
+    paints.count = 0;
+    QSignalSpy wholeReplots(plot, &QCustomPlot::afterReplot);
+
+    widget.updateCursor(to);
+    const QImage shown = plotfixture::picture(plot);
+    QCOMPARE(layerDraws->count, redraws ? 1 : 0);
+    QCOMPARE(paints.count > 0, redraws);
+    QCOMPARE(wholeReplots.count(), 0);
+
+    QCPItemLine* cursor = cursorsOf(plot).value(0);
+    QVERIFY(cursor);
+    QCOMPARE(cursor->start->coords(), QPointF(to, -1e250));
+    QCOMPARE(cursor->end->coords(), QPointF(to, 1e250));
+
+    plot->replot();
+    QVERIFY2(shown == plotfixture::picture(plot), "the cursor shown differs from a whole replot");
+}
+
+// A range change or a replot can move the column under the same position, or
+// leave the cursor drawn elsewhere: the next move redraws, even in the column
+// last drawn.
+void TestAbstractPlot::cursorRedrawsAfterRangeOrLayoutChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("range set") << "range";
+    QTest::newRow("dragged by the pointer") << "drag";
+    QTest::newRow("zoom step") << "zoom";
+    QTest::newRow("whole replot") << "replot";
+    QTest::newRow("resized") << "resize";
+}
+
+void TestAbstractPlot::cursorRedrawsAfterRangeOrLayoutChange()
+{
+    QFETCH(QString, change);
+
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    showSine(&widget);
+    auto* layerDraws = new LayerDraws(plot);
+    const double position = besideMiddle(plot, 0.1);
+    widget.updateCursor(position);
+    widget.updateCursor(besideMiddle(plot, 0.2));
+    plotfixture::picture(plot);
+
+    if (change == "range") {
+        plot->xAxis->setRange(1, 11);
+    } else if (change == "drag") {
+        const QPoint grab = plot->axisRect(0)->rect().center();
+        QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, grab);
+        QMouseEvent drag(QEvent::MouseMove, grab + QPoint(37, 0), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &drag);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, grab + QPoint(37, 0));
+    } else if (change == "zoom") {
+        widget.zoom(true, false);
+        widget.zoomSpectro(true);
+    } else if (change == "replot") {
+        plot->replot();
+    } else {
+        widget.resize(widget.width() - 90, widget.height());
+    }
+    plotfixture::picture(plot);
+    const QCPRange range = plot->xAxis->range();
+    QCOMPARE(range != QCPRange(0, 10), change != "replot" && change != "resize");
+
+    layerDraws->count = 0;
+    widget.updateCursor(position);
+    plotfixture::picture(plot);
+    QVERIFY2(layerDraws->count > 0, "the cursor was not redrawn after the change");
+
+    // And then, in the column now drawn, no more.
+    layerDraws->count = 0;
+    widget.updateCursor(position);
+    plotfixture::picture(plot);
+    QCOMPARE(layerDraws->count, 0);
+}
 
 // The menu document calls zoom, zoomSpectro and zoomActivation by name on its
 // context properties, and the main window joins axisChange to moveAxis by
