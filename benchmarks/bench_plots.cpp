@@ -91,10 +91,12 @@ QCPItemLine* cursorOf(QCustomPlot* plot)
     return qobject_cast<QCPItemLine*>(plot->layer("cursor")->children().value(0));
 }
 
-// The cursor walks on in 10 ms steps, as the player reports positions.
+// The cursor walks on in 50 ms steps, over a pixel column of these plots (60 s
+// over some 1750 pixels) each, so that every move is redrawn: of the player's
+// 10 ms reports, those that fall in the column already drawn cost nothing.
 double nextPosition(double& position)
 {
-    position += 0.01;
+    position += 0.05;
     if (position > recordingSeconds)
         position = 0;
     return position;
