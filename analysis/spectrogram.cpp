@@ -106,6 +106,11 @@ void Spectrogram::expectRequest()
     requests.push_back(request);
 }
 
+void Spectrogram::releaseResult()
+{
+    values = QVector<double>();
+}
+
 bool Spectrogram::overtaken() const
 {
     return Track::instance()->generation() != computing || choice.load() != computingChoice;
@@ -133,8 +138,10 @@ void Spectrogram::computeFFT()
     const Track::Recording recording = Track::instance()->recording();
     const quint64 chosen = choice.load();
     // Another recording or another choice came after the one this request was
-    // for: its own request is queued behind this one.
-    if (announced && (requested.generation != recording.generation || requested.choice != chosen))
+    // for, or the next recording is being stored right now: its own request is
+    // queued behind this one or follows.
+    if ((announced && (requested.generation != recording.generation || requested.choice != chosen))
+        || recording.replacing)
         return;
     computing = recording.generation;
     computingChoice = chosen;

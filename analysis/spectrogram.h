@@ -66,6 +66,10 @@ signals:
 
 public slots:
     void computeFFT();
+    // Lets go of the last result: once the receivers have let go of their
+    // copies, its memory is given back here, on the worker thread. Called
+    // queued, by name, from the thread that drew the result.
+    void releaseResult();
 
 private:
     // What one thread of a computation works with: FFT plans of its own, one

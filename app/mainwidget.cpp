@@ -43,6 +43,16 @@ MainWidget::MainWidget(QString dataDir)
     connect(playerControls, &PlayerControls::newTrack, &spectrogramWorker, &Spectrogram::computeFFT);
 
     audioWidget = new AudioWidget();
+    // Before the plots' own slots: the previous track's map, when the new one
+    // gets cells of another size, goes before the waveform's new points are
+    // made. And the waveform, which replots a new track at the end of
+    // updateGraph and again when it follows the spectrogram's new range in
+    // setAxis, has the two merged: it draws the millions of points once, when
+    // the event loop next runs.
+    connect(playerControls, &PlayerControls::newTrack, this, [this] {
+        spectrogramWidget->prepareForTrack();
+        audioWidget->setReplotsMerged(true);
+    });
     connect(playerControls, &PlayerControls::newTrack, audioWidget, &AudioWidget::setLoadedFileLabel);
     connect(playerControls, &PlayerControls::newTrack, audioWidget, &AudioWidget::updateGraph);
     connect(playerControls, &PlayerControls::newPosition, audioWidget, &AudioWidget::updateCursor);
@@ -55,6 +65,7 @@ MainWidget::MainWidget(QString dataDir)
     spectroMain = true;
 
     connect(playerControls, &PlayerControls::newTrack, spectrogramWidget, &SpectrogramWidget::setAxis);
+    connect(playerControls, &PlayerControls::newTrack, this, [this] { audioWidget->setReplotsMerged(false); });
     connect(playerControls, &PlayerControls::newPosition, spectrogramWidget, &SpectrogramWidget::updateCursor);
     connect(&spectrogramWorker, &Spectrogram::dataReady, spectrogramWidget, &SpectrogramWidget::plot);
     connect(&spectrogramWorker, &Spectrogram::newResult, spectrogramWidget, &SpectrogramWidget::expectResult);
@@ -65,6 +76,15 @@ MainWidget::MainWidget(QString dataDir)
         spectrogramWorker.setAnalysis(analysis);
         spectrogramWorker.expectRequest();
         QMetaObject::invokeMethod(&spectrogramWorker, &Spectrogram::computeFFT, Qt::QueuedConnection);
+    });
+    // Once a result is drawn (or dropped), the worker lets go of it, so that its
+    // hundreds of MiB are not held until the next computation and are given
+    // back on the worker thread. The copies this thread holds go with the
+    // events that carried them; a turn of the event loop later none is left.
+    connect(&spectrogramWorker, &Spectrogram::dataReady, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            QMetaObject::invokeMethod(&spectrogramWorker, "releaseResult", Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
     });
     // A recording that is not shown must not leave the previous one's plots up.
     connect(playerControls, &PlayerControls::newProblem, audioWidget, &AudioWidget::clearTrack);

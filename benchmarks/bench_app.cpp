@@ -21,6 +21,7 @@
 #include "jsoncaretaker.h"
 #include "mainwidget.h"
 #include "playercontrols.h"
+#include "processmemory.h"
 #include "spectrogram.h"
 #include "spectrogramwidget.h"
 #include "soundserver.h"
@@ -583,17 +584,22 @@ BENCHMARK(BM_LoadStage_Waveform)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)
 // is emptied (outside the measure) before each round.
 void BM_LoadStage_Sizing(benchmark::State& state)
 {
-    loadTrack(int(state.range(0)));
-    const QAudioFormat format = Track::instance()->getFormat();
+    const QString path = recordings().path(int(state.range(0)));
+    QByteArray bytes = samplesOf(path);
+    const QAudioFormat format = formatOf(path);
     QAudioFormat unusable = format;
     unusable.setSampleRate(0);
     SpectrogramWidget spectrogram;
     show(spectrogram, spectrogramSize);
+    // The record takes a format with the samples converted after it.
+    Track* track = Track::instance();
     for (auto _ : state) {
         state.PauseTiming();
-        Track::instance()->setFormat(unusable);
+        track->setFormat(unusable);
+        track->setData(bytes);
         spectrogram.setAxis();
-        Track::instance()->setFormat(format);
+        track->setFormat(format);
+        track->setData(bytes);
         QCoreApplication::processEvents();
         state.ResumeTiming();
         spectrogram.setAxis();
@@ -677,19 +683,6 @@ void BM_SpectrogramRangeReplot(benchmark::State& state)
 BENCHMARK(BM_SpectrogramRangeReplot)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 // --- Peak memory --------------------------------------------------------------
-
-qint64 statusKiB(const char* field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // Argument: how many ten-minute recordings are loaded one after the other (1 or 2).
 void BM_AppPeakMemory(benchmark::State& state)

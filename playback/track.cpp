@@ -1,9 +1,15 @@
 #include "track.h"
 
+#include "freshvector.h"
+#include "parallelruns.h"
+
 #include <algorithm>
 
 namespace {
 Track* singleInstance = nullptr;
+
+// A run of the sample conversion worth a thread of its own: a few milliseconds.
+constexpr qint64 framesPerRun = 1 << 20;
 
 // How one sample of a format is laid out in the bytes: its width (0 when the
 // format cannot be read as integers), its byte order and whether it counts
@@ -93,7 +99,7 @@ Track::~Track()
 Track::Recording Track::recording() const
 {
     std::lock_guard<std::mutex> locker(recordingLock);
-    return Recording{data, dataFormat, storedGeneration.load()};
+    return Recording{data, dataFormat, storedGeneration.load(), replacing};
 }
 
 quint64 Track::generation() const
@@ -162,46 +168,46 @@ void Track::setData(QByteArray& bytes)
 {
     QAudioFormat current;
     {
+        // The previous recording's samples go first, so that a long recording
+        // after another never holds both: meanwhile the record holds none,
+        // as a state of its own.
         std::lock_guard<std::mutex> locker(recordingLock);
         current = format;
+        data = QVector<qreal>();
+        dataFormat = QAudioFormat();
+        replacing = true;
+        ++storedGeneration;
     }
     const int channels = current.channelCount();
     const SampleLayout layout = sampleLayout(current);
 
-    // The conversion runs outside the lock: readers keep getting the previous
-    // recording until the new vector is complete.
+    // The conversion runs outside the lock, so that readers wait for none of it.
     QVector<qreal> values;
     if (channels > 0) {
         const qint64 frameBytes = qint64(layout.bytes) * channels;
         const qint64 frames = frameBytes > 0 ? bytes.size() / frameBytes : 0;
-        // Sized once and written through a pointer: long recordings hold tens of
-        // millions of frames.
-        values.resize(int(channels + frames));
+        // Sized once, every value written once, through a pointer and on
+        // several threads: long recordings hold tens of millions of frames.
+        values = FreshVector<qreal>::ofSize(int(channels + frames));
         qreal* out = values.data();
         std::fill(out, out + channels, 0.0);
         out += channels;
         const auto* raw = reinterpret_cast<const uchar*>(bytes.constData());
-        switch (layout.bytes) {
-        case 1:
-            convertFrames<1>(layout, raw, frames, frameBytes, out);
-            break;
-        case 2:
-            convertFrames<2>(layout, raw, frames, frameBytes, out);
-            break;
-        case 3:
-            convertFrames<3>(layout, raw, frames, frameBytes, out);
-            break;
-        case 4:
-            convertFrames<4>(layout, raw, frames, frameBytes, out);
-            break;
-        default:
-            break;
+        using Converter = void (*)(const SampleLayout&, const uchar*, qint64, qint64, qreal*);
+        static const Converter converters[] = {nullptr, convertFrames<1>, convertFrames<2>, convertFrames<3>,
+                                               convertFrames<4>};
+        const Converter convert = converters[layout.bytes];
+        if (convert) {
+            ParallelRuns::run(frames, framesPerRun, [&](qint64 first, qint64 last) {
+                convert(layout, raw + frameBytes * first, last - first, frameBytes, out + first);
+            });
         }
     }
 
     std::lock_guard<std::mutex> locker(recordingLock);
     data.swap(values);
     dataFormat = current;
+    replacing = false;
     ++storedGeneration;
 }
 

@@ -30,6 +30,9 @@ public:
         QVector<qreal> data;
         QAudioFormat format;
         quint64 generation = 0;
+        // True while setData converts the next recording: the previous one is
+        // gone already, and this one holds nothing.
+        bool replacing = false;
     };
 
     static Track* instance();
@@ -43,9 +46,10 @@ public:
     // another thread never pairs a new format (setFormat comes first) with the
     // previous samples.
     Recording recording() const;
-    // Counts the recordings stored so far (each setData stores a new one), so
-    // that work started for one recording can tell, from any thread and
-    // without the lock, that another has replaced it.
+    // Moves on whenever the recording held changes (setData first lets the
+    // previous one go, then stores the new one), so that work started for one
+    // recording can tell, from any thread and without the lock, that another
+    // has replaced it.
     quint64 generation() const;
 
     // How many values setData makes of byteCount sample bytes in this format:
@@ -80,6 +84,7 @@ private:
     QAudioFormat format;
     // The format `data` was converted with, and the count of setData calls.
     QAudioFormat dataFormat;
+    bool replacing = false;
     std::atomic<quint64> storedGeneration{0};
     QStringList paths;
     QString name;

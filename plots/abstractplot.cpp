@@ -203,5 +203,16 @@ void AbstractPlot::zoomSpectro(bool value)
 void AbstractPlot::moveAxis(QCPRange range)
 {
     customPlot->xAxis->setRange(range);
-    customPlot->replot();
+    replotShown();
+}
+
+void AbstractPlot::setReplotsMerged(bool merged)
+{
+    replotsMerged = merged;
+}
+
+void AbstractPlot::replotShown()
+{
+    // The library queues one replot however often it is asked for one so.
+    customPlot->replot(replotsMerged ? QCustomPlot::rpQueuedReplot : QCustomPlot::rpRefreshHint);
 }

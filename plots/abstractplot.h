@@ -24,6 +24,12 @@ public:
     // fitting, following the playback).
     QCustomPlot* plot() const;
 
+    // While merged, the replots that end a new track's graph and a follow of
+    // the other plot's range are put off until the event loop next runs, and
+    // then made as one: the main window merges them while it announces a new
+    // track, so that the plot draws it once, with the range it ends up with.
+    void setReplotsMerged(bool merged);
+
 signals:
     void axisChange(QCPRange);
 
@@ -50,6 +56,10 @@ protected:
     QCPLayer* cursorLayer = nullptr;
     // The values under the pointer; each view gives it the text to show.
     PlotReadout* readout = nullptr;
+
+    // The replot that ends a slot, put off while replots are merged.
+    void replotShown();
+    bool replotsMerged = false;
 
     // Start (x, -1e250) and end (x, 1e250): a vertical line across any range.
     void placeCursor(double position);

@@ -1,9 +1,16 @@
 #include "audiowidget.h"
 
+#include "freshvector.h"
+#include "parallelruns.h"
 #include "plotreadout.h"
 #include "track.h"
 
 #include <QFontMetrics>
+
+namespace {
+// A run of the waveform's points worth a thread of its own: a few milliseconds.
+constexpr qint64 pointsPerRun = 1 << 20;
+} // namespace
 
 AudioWidget::AudioWidget()
 {
@@ -98,29 +105,31 @@ void AudioWidget::updateGraph()
 
     if (sampleRate <= 0) {
         // Without a usable time step there is no time to place the values at.
-        customPlot->replot();
+        replotShown();
         return;
     }
 
     const double step = 1.0 / sampleRate;
     const int count = recording.data.size();
     const qreal* values = recording.data.constData();
-    // Built in one pass and handed over whole: the container adopts the vector
-    // through implicit sharing, so the points are neither copied nor sorted
-    // again. The local reference ends with the block, leaving the container the
-    // only owner.
+    // Built in one pass, on several threads, and handed over whole: the
+    // container adopts the vector through implicit sharing, so the points are
+    // neither copied nor sorted again. The local reference ends with the block,
+    // leaving the container the only owner.
     {
-        QVector<QCPGraphData> points(count);
+        QVector<QCPGraphData> points = FreshVector<QCPGraphData>::ofSize(count);
         QCPGraphData* point = points.data();
-        for (int i = 0; i < count; ++i) {
-            point[i].key = i * step;
-            point[i].value = values[i];
-        }
+        ParallelRuns::run(count, pointsPerRun, [point, values, step](qint64 first, qint64 last) {
+            for (qint64 i = first; i < last; ++i) {
+                point[i].key = double(i) * step;
+                point[i].value = values[i];
+            }
+        });
         graphData->set(points, true);
     }
 
     customPlot->xAxis->setRange(0, count * step);
-    customPlot->replot();
+    replotShown();
 }
 
 void AudioWidget::clearTrack()

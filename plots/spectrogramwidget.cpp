@@ -1,17 +1,24 @@
 #include "spectrogramwidget.h"
 
+#include "hugepages.h"
 #include "logfrequencyrows.h"
+#include "parallelruns.h"
 #include "plotreadout.h"
 #include "recordinglimits.h"
 #include "track.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 namespace {
 constexpr int binsPerFrame = RecordingLimits::binsPerFrame;
+// A run of frames worth a thread of its own when the map is filled: a few
+// milliseconds.
+constexpr qint64 framesPerRun = 2048;
 
 // The grid's cell array and bookkeeping, reached as setCell reaches them; the
 // library offers no bulk write. Cell (key, value) is at value * keySize + key.
@@ -38,6 +45,45 @@ struct GridCells : QCPColorMapData
         grid->*flag = modified;
     }
 
+    static bool hasAlpha(QCPColorMapData* grid)
+    {
+        unsigned char* QCPColorMapData::*alpha = &GridCells::mAlpha;
+        return grid->*alpha != nullptr;
+    }
+
+    // setSize as the library does it (the cells of another size go first,
+    // then the new ones are all 0, or kept when the size stays), with the
+    // zeros written on several threads into memory taken in huge pages.
+    static void resize(QCPColorMapData* grid, int keys, int values)
+    {
+        if (grid->keySize() == keys && grid->valueSize() == values)
+            return;
+        if (keys <= 0 || values <= 0 || hasAlpha(grid)) {
+            grid->setSize(keys, values);
+            return;
+        }
+        grid->setSize(0, 0);
+        const std::size_t count = std::size_t(keys) * std::size_t(values);
+        double* fresh = new double[count];
+        HugePages::advise(fresh, count * sizeof(double));
+        ParallelRuns::run(qint64(count), cellsPerRun, [fresh](qint64 first, qint64 last) {
+            std::fill(fresh + first, fresh + last, 0.0);
+        });
+        int QCPColorMapData::*keySize = &GridCells::mKeySize;
+        int QCPColorMapData::*valueSize = &GridCells::mValueSize;
+        bool QCPColorMapData::*empty = &GridCells::mIsEmpty;
+        double* QCPColorMapData::*cells = &GridCells::mData;
+        grid->*keySize = keys;
+        grid->*valueSize = values;
+        grid->*empty = false;
+        // The library deletes it with delete[], as it does its own.
+        grid->*cells = fresh;
+        touch(grid, QCPRange(0, 0));
+    }
+
+    // A run of cells worth a thread of its own: a few milliseconds.
+    static constexpr qint64 cellsPerRun = 1 << 20;
+
     static bool modified(QCPColorMapData* grid)
     {
         bool QCPColorMapData::*flag = &GridCells::mDataModified;
@@ -59,6 +105,14 @@ public:
     using QCPColorMap::QCPColorMap;
 
     void setCleared(bool value) { cleared = value; }
+
+    // The picture of the cells goes; the next draw makes a new one.
+    void releasePicture()
+    {
+        mMapImage = QImage();
+        mUndersampledMapImage = QImage();
+        mMapImageInvalidated = true;
+    }
 
     void setLogRows(bool on, double binWidth)
     {
@@ -101,7 +155,8 @@ protected:
     {
         QCPColorMapData* grid = data();
         if (!cleared || grid->isEmpty()) {
-            QCPColorMap::updateMapImage();
+            if (!colourInParallel())
+                QCPColorMap::updateMapImage();
             return;
         }
         const double zero = 0.0;
@@ -116,6 +171,59 @@ protected:
     }
 
 private:
+    // What the library's updateMapImage does for this map (a time axis across,
+    // cells drawn interpolated, one pixel each, no alpha), with the rows of a
+    // large map coloured on several threads into memory taken in huge pages.
+    // False, doing nothing, for any other map.
+    bool colourInParallel()
+    {
+        QCPColorMapData* grid = data();
+        const int keys = grid->keySize();
+        const int values = grid->valueSize();
+        if (!mKeyAxis || mKeyAxis->orientation() != Qt::Horizontal || !mInterpolate || GridCells::hasAlpha(grid)
+            || qint64(keys) * values < parallelCells)
+            return false;
+
+        const QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+        if (mMapImage.size() != QSize(keys, values) || mMapImage.format() != format) {
+            // The old picture goes before the new one is taken.
+            mMapImage = QImage();
+            mMapImage = QImage(QSize(keys, values), format);
+            if (mMapImage.isNull())
+                return false;
+            HugePages::advise(mMapImage.bits(), std::size_t(mMapImage.sizeInBytes()));
+        }
+        mUndersampledMapImage = QImage();
+
+        // The gradient builds its colour table on the first use; after that,
+        // colouring only reads it.
+        const double zero = 0.0;
+        QRgb unused = 0;
+        const bool logarithmic = mDataScaleType == QCPAxis::stLogarithmic;
+        mGradient.colorize(&zero, mDataRange, &unused, 1, 1, logarithmic);
+
+        const double* cells = GridCells::of(grid);
+        uchar* pixels = mMapImage.bits();
+        const qsizetype lineBytes = mMapImage.bytesPerLine();
+        QCPColorGradient& gradient = mGradient;
+        const QCPRange range = mDataRange;
+        // The picture's top line is the map's highest bin.
+        ParallelRuns::run(values, linesPerRun, [=, &gradient](qint64 first, qint64 last) {
+            for (qint64 line = first; line < last; ++line) {
+                auto* scanLine = reinterpret_cast<QRgb*>(pixels + (values - 1 - line) * lineBytes);
+                gradient.colorize(cells + line * keys, range, scanLine, keys, 1, logarithmic);
+            }
+        });
+        GridCells::setModified(grid, false);
+        mMapImageInvalidated = false;
+        return true;
+    }
+
+    // Maps smaller than this are coloured as the library does it.
+    static constexpr qint64 parallelCells = 1 << 20;
+    // Lines of the picture worth a thread of their own.
+    static constexpr qint64 linesPerRun = 64;
+
     // The grid holds only zeros: true after construction and after a resize,
     // false once levels were written.
     bool cleared = true;
@@ -237,9 +345,8 @@ QString SpectrogramWidget::readoutAt(double time, double frequency) const
              QString::number(grid->cell(frame, bin), 'f', 1), QString::fromUtf8(analyses[shownAnalysis].unit));
 }
 
-void SpectrogramWidget::setAxis()
+int SpectrogramWidget::framesFor(const Track::Recording& recording)
 {
-    const Track::Recording recording = Track::instance()->recording();
     const int sampleRate = recording.format.sampleRate();
     const int valueCount = recording.data.size();
 
@@ -256,7 +363,27 @@ void SpectrogramWidget::setAxis()
     double frames = 0;
     if (step > 0 && valueCount > 0 && RecordingLimits::framesFit(valueCount, sampleRate))
         frames = std::trunc(valueCount / double(step) - 1.0);
-    frameCount = frames > 0 ? static_cast<int>(frames) : 0;
+    return frames > 0 ? static_cast<int>(frames) : 0;
+}
+
+void SpectrogramWidget::prepareForTrack()
+{
+    // Cells of the size the new track gets are kept, and shown until its
+    // levels come, as setAxis keeps them.
+    QCPColorMapData* grid = colorMap->data();
+    if (grid->keySize() == framesFor(Track::instance()->recording()) && grid->valueSize() == binsPerFrame)
+        return;
+    grid->setSize(0, binsPerFrame);
+    levelMap->setCleared(true);
+    levelMap->releasePicture();
+}
+
+void SpectrogramWidget::setAxis()
+{
+    const Track::Recording recording = Track::instance()->recording();
+    const int sampleRate = recording.format.sampleRate();
+    const int step = RecordingLimits::frameStep(sampleRate);
+    frameCount = framesFor(recording);
     shownSampleRate = sampleRate;
 
     if (frameCount == 0) {
@@ -269,7 +396,7 @@ void SpectrogramWidget::setAxis()
     // The library keeps the cells when the size stays, and clears them when it changes.
     if (grid->keySize() != frameCount || grid->valueSize() != binsPerFrame)
         levelMap->setCleared(true);
-    grid->setSize(frameCount, binsPerFrame);
+    GridCells::resize(grid, frameCount, binsPerFrame);
     grid->setRange(QCPRange(0, frameCount * (step / double(sampleRate))), QCPRange(0, sampleRate / 2));
     customPlot->rescaleAxes();
     if (logFrequency) {
@@ -328,6 +455,8 @@ void SpectrogramWidget::clearTrack()
     frameCount = 0;
     levelMap->setCleared(true);
     colorMap->data()->setSize(0, binsPerFrame);
+    // An empty grid is not drawn, so its picture would stay until the next one.
+    levelMap->releasePicture();
     customPlot->replot();
 }
 
@@ -366,25 +495,44 @@ void SpectrogramWidget::plot(QVector<qreal> data)
         // The result runs frame after frame and the grid stores bin after bin:
         // a few frames at a time keep both sides of the transposition in cache.
         // The cells are written where the grid keeps them, without setCell's
-        // range checks and bookkeeping for each of the millions of cells.
-        constexpr int framesPerBlock = 16;
-        for (int first = 0; first < present; first += framesPerBlock) {
-            const int last = std::min(first + framesPerBlock, present);
-            for (int bin = 0; bin < binsPerFrame; ++bin) {
-                double* row = cells + bin * keySize;
-                for (int frame = first; frame < last; ++frame) {
-                    const double value = level[static_cast<std::ptrdiff_t>(frame) * binsPerFrame + bin];
-                    row[frame] = value;
-                    if (value < cellBounds.lower)
-                        cellBounds.lower = value;
-                    if (value > cellBounds.upper)
-                        cellBounds.upper = value;
-                    if (std::isfinite(value)) {
-                        lowest = std::min(lowest, value);
-                        highest = std::max(highest, value);
+        // range checks and bookkeeping for each of the millions of cells, and
+        // the frames are shared out between threads, each with bounds of its
+        // own, merged after.
+        struct Bounds
+        {
+            QCPRange cells;
+            double lowest = std::numeric_limits<double>::infinity();
+            double highest = -std::numeric_limits<double>::infinity();
+        };
+        std::vector<Bounds> runBounds(std::size_t(ParallelRuns::threads()) + 1, Bounds{cellBounds});
+        std::atomic<int> nextRun{0};
+        ParallelRuns::run(present, framesPerRun, [&](qint64 runFirst, qint64 runLast) {
+            Bounds& bounds = runBounds[std::size_t(nextRun.fetch_add(1))];
+            constexpr int framesPerBlock = 16;
+            for (qint64 first = runFirst; first < runLast; first += framesPerBlock) {
+                const qint64 last = std::min<qint64>(first + framesPerBlock, runLast);
+                for (int bin = 0; bin < binsPerFrame; ++bin) {
+                    double* row = cells + bin * keySize;
+                    for (qint64 frame = first; frame < last; ++frame) {
+                        const double value = level[frame * binsPerFrame + bin];
+                        row[frame] = value;
+                        if (value < bounds.cells.lower)
+                            bounds.cells.lower = value;
+                        if (value > bounds.cells.upper)
+                            bounds.cells.upper = value;
+                        if (std::isfinite(value)) {
+                            bounds.lowest = std::min(bounds.lowest, value);
+                            bounds.highest = std::max(bounds.highest, value);
+                        }
                     }
                 }
             }
+        });
+        for (const Bounds& bounds : runBounds) {
+            cellBounds.lower = std::min(cellBounds.lower, bounds.cells.lower);
+            cellBounds.upper = std::max(cellBounds.upper, bounds.cells.upper);
+            lowest = std::min(lowest, bounds.lowest);
+            highest = std::max(highest, bounds.highest);
         }
         if (present < frameCount) {
             for (int bin = 0; bin < binsPerFrame; ++bin)

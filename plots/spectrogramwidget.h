@@ -7,6 +7,7 @@
 // result arrives. Owned by the main window (through its layout); GUI thread only.
 
 #include "abstractplot.h"
+#include "track.h"
 
 #include <QStringList>
 #include <QVector>
@@ -39,6 +40,11 @@ public:
     // Shows no recording: an empty map until the next track is set.
     void clearTrack();
 
+    // Called on a new track before anything is built for it: cells of another
+    // size than it gets, and their picture, go at once, so that they are not
+    // held while the waveform's points for it are made.
+    void prepareForTrack();
+
 signals:
     // Another analysis was chosen: the current recording is to be computed
     // again with it, and its levels then arrive through plot() as usual.
@@ -60,6 +66,8 @@ public slots:
     void setAnalysis(int analysis);
 
 private:
+    // The number of time cells a recording gets (0: no map).
+    static int framesFor(const Track::Recording& recording);
     // Gives the colour range to the scale, which hands it on to the map; a
     // range the map would refuse is given to neither, so both keep one range.
     void applyColorRange(const QCPRange& range);

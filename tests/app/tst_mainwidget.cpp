@@ -3,6 +3,8 @@
 #include "audiowidget.h"
 #include "mainwidget.h"
 #include "playercontrols.h"
+#include "processmemory.h"
+#include "spectrogram.h"
 #include "spectrogramwidget.h"
 #include "track.h"
 
@@ -20,6 +22,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -109,6 +112,9 @@ private slots:
     void swapSetsTheWaveformZoomMode();
     void followerTakesTheLeadersRange();
     void closingWhileAComputationRuns();
+    void drawnResultIsLetGo();
+    void newTrackReplotsTheWaveformOnce_data();
+    void newTrackReplotsTheWaveformOnce();
     void menuKeepsRoomForItsColumns();
     void choosingASpeciesShowsItsFirstRecording_data();
     void choosingASpeciesShowsItsFirstRecording();
@@ -284,6 +290,145 @@ void TestMainWidget::closingWhileAComputationRuns()
 
     // A fresh record can be made; the old worker and its thread are gone.
     QVERIFY(Track::instance()->getData().isEmpty());
+}
+
+namespace {
+
+// A tone of the given length at 44.1 kHz stored in the record, as the player
+// controls store a recording; gives the level the worker computes for frame
+// 0, bin 7, by which the map shows it is drawn.
+double storeTone(int seconds, double pitch)
+{
+    QAudioFormat format;
+    format.setChannelCount(1);
+    format.setSampleRate(44100);
+    format.setSampleSize(16);
+    Track::instance()->setFormat(format);
+    QByteArray bytes(2 * 44100 * seconds, '\0');
+    for (int i = 0; i < bytes.size(); i += 2)
+        bytes[i + 1] = char(int(64 * std::sin(i * pitch)));
+    Track::instance()->setData(bytes);
+    Spectrogram direct;
+    double level = 0;
+    QObject::connect(&direct, &Spectrogram::dataReady,
+                     [&level](const QVector<double>& result) { level = result.value(7); });
+    direct.computeFFT();
+    return level;
+}
+
+// The parts of the window a load goes through.
+struct LoadedWindow
+{
+    explicit LoadedWindow(const QString& dataDir)
+        : window(dataDir)
+        , player(window.findChild<PlayerControls*>())
+        , waveform(window.findChild<AudioWidget*>()->findChild<QCustomPlot*>())
+        , spectrogram(window.findChild<SpectrogramWidget*>()->findChild<QCustomPlot*>())
+    {
+        for (int i = 0; i < spectrogram->plottableCount() && !map; ++i)
+            map = qobject_cast<QCPColorMap*>(spectrogram->plottable(i));
+    }
+
+    // Announces the recording in the record and waits until its levels are
+    // drawn; calls `drawn` in the replot that draws them (30 s at most).
+    bool load(double firstLevel, const std::function<void()>& drawn = {})
+    {
+        emit player->newTrack();
+        return waitUntilDrawn(firstLevel, drawn);
+    }
+
+    bool waitUntilDrawn(double firstLevel, const std::function<void()>& drawn = {})
+    {
+        bool done = false;
+        const QMetaObject::Connection watch = QObject::connect(spectrogram, &QCustomPlot::afterReplot, [&] {
+            if (!done && map->data()->keySize() > 0 && map->data()->cell(0, 7) == firstLevel) {
+                done = true;
+                if (drawn)
+                    drawn();
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QObject::disconnect(watch);
+        return done;
+    }
+
+    MainWidget window;
+    PlayerControls* player;
+    QCustomPlot* waveform;
+    QCustomPlot* spectrogram;
+    QCPColorMap* map = nullptr;
+};
+
+} // namespace
+
+// Once the map is drawn, the worker lets go of its result too: the window then
+// holds the recording's structures but not the hundreds of MiB of levels they
+// were made from.
+void TestMainWidget::drawnResultIsLetGo()
+{
+    LoadedWindow loaded(dataDir);
+    // Two minutes: 12 000 frames, 94 MiB of levels.
+    const double firstLevel = storeTone(120, 0.01);
+    const qint64 resultKiB = qint64(12000) * 1024 * qint64(sizeof(double)) / 1024;
+
+    // The resident memory as the map's fill ends, the result still held.
+    qint64 whileDrawn = -1;
+    QVERIFY(loaded.load(firstLevel, [&whileDrawn] { whileDrawn = settledResidentKiB(); }));
+    QTest::qWait(200);
+    const qint64 afterwards = settledResidentKiB();
+    qInfo("resident memory: %lld KiB as the map was drawn, %lld KiB after, levels %lld KiB", whileDrawn,
+          afterwards, resultKiB);
+#ifndef KORIMO_SANITIZED
+    QVERIFY2(whileDrawn - afterwards > resultKiB / 2,
+             qPrintable(QStringLiteral("only %1 KiB were given back").arg(whileDrawn - afterwards)));
+#endif
+}
+
+// On a new track the waveform draws its millions of points only with the range
+// it ends up with (not first with its own and again with the spectrogram's), by
+// the time the event loop has run; whichever plot leads.
+void TestMainWidget::newTrackReplotsTheWaveformOnce_data()
+{
+    QTest::addColumn<bool>("swapped");
+    QTest::newRow("spectrogram leads") << false;
+    QTest::newRow("waveform leads") << true;
+}
+
+void TestMainWidget::newTrackReplotsTheWaveformOnce()
+{
+    QFETCH(bool, swapped);
+    LoadedWindow loaded(dataDir);
+    loaded.window.resize(1200, 800);
+    loaded.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&loaded.window));
+    if (swapped)
+        loaded.window.reverseGraph();
+    QVERIFY(loaded.load(storeTone(2, 0.02)));
+    QTest::qWait(50);
+
+    const double firstLevel = storeTone(3, 0.01);
+    QVector<QCPRange> drawnRanges;
+    const QMetaObject::Connection watch = connect(loaded.waveform, &QCustomPlot::afterReplot, this,
+                                                  [&] { drawnRanges.append(loaded.waveform->xAxis->range()); });
+    emit loaded.player->newTrack();
+    QVERIFY(drawnRanges.isEmpty());
+    QVERIFY(loaded.waitUntilDrawn(firstLevel));
+    QTest::qWait(50);
+    disconnect(watch);
+
+    const int points = 3 * 44100 + 1;
+    QCOMPARE(loaded.waveform->graph(0)->dataCount(), points);
+    // Leading, the waveform keeps the range of its own points; following, it
+    // takes the spectrogram's.
+    const QCPRange shown = swapped ? QCPRange(0, points * (1.0 / 44100)) : loaded.spectrogram->xAxis->range();
+    QCOMPARE(loaded.waveform->xAxis->range(), shown);
+    QVERIFY(!drawnRanges.isEmpty());
+    // A replot may follow when the time labels ask for another tick count.
+    for (const QCPRange& range : drawnRanges)
+        QCOMPARE(range, shown);
 }
 
 // On a small screen the open configuration panel must not squeeze the family

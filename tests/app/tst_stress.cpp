@@ -1,11 +1,12 @@
 // Rapid choices while a recording plays, through the real main window: species
 // switched and the playlist moved on in bursts, faster than the worker computes,
-// so that computations queue on the worker thread and results for earlier
-// recordings arrive after later ones were loaded.
+// so that requests for recordings already left behind reach the worker and
+// results for them would arrive after later ones were loaded.
 #include "audiowidget.h"
 #include "jsoncaretaker.h"
 #include "mainwidget.h"
 #include "playercontrols.h"
+#include "processmemory.h"
 #include "spectrogram.h"
 #include "spectrogramwidget.h"
 #include "track.h"
@@ -31,18 +32,6 @@
 
 #include <cmath>
 #include <memory>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORIMO_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KORIMO_SANITIZED 1
-#endif
-#endif
 
 namespace {
 
@@ -73,31 +62,6 @@ QVector<qint16> noiseAndTone(int frames, int sampleRate, quint32 seed)
 bool writeWav(const Recording& recording)
 {
     return !writeFile(recording.path, pcm16Wav(recording.sampleRate, recording.samples)).isEmpty();
-}
-
-// A memory figure of this process from /proc/self/status, such as "VmRSS"
-// (resident now) or "VmHWM" (the resident peak).
-qint64 statusKiB(const QByteArray& field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QByteArray prefix = field + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Resident memory once freed blocks have gone back to the system, so that
-// what remains is what is still held.
-qint64 settledResidentKiB()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-    return statusKiB("VmRSS");
 }
 
 QCPColorMap* colorMapOf(QCustomPlot* plot)
@@ -218,14 +182,6 @@ public:
     // The most loads announced one after the other with no result between them.
     int maxAnnouncedSinceResult = 0;
 };
-
-// Forgets the resident peak so far (Linux), so that the next peak is of what follows.
-void resetResidentPeak()
-{
-    QFile clearRefs("/proc/self/clear_refs");
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
 
 } // namespace
 

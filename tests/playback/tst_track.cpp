@@ -15,6 +15,7 @@ private slots:
     void instanceIsSingleAndRecreated();
     void setDataConverts_data();
     void setDataConverts();
+    void longRecordingConvertsEveryFrame();
     void earlierCopiesStayUnchanged();
     void speciesFields();
     void concurrentReadsSeeWholeRecordings();
@@ -106,6 +107,37 @@ void TestTrack::setDataConverts()
     QCOMPARE(track->getData(), expected);
     QCOMPARE(bytes, before);
     QCOMPARE(Track::valueCount(format, bytes.size()), qint64(expected.size()));
+}
+
+// A long recording is converted in runs side by side: each frame, those at
+// the runs' edges too, gives its own value, in place. Stereo 24-bit
+// big-endian frames are six bytes, so no run starts on a round offset.
+void TestTrack::longRecordingConvertsEveryFrame()
+{
+    constexpr int frames = 3000017;
+    QByteArray bytes(6 * frames, '\0');
+    auto* raw = reinterpret_cast<uchar*>(bytes.data());
+    const auto sampleOf = [](int frame) { return (qint32(frame) * 2654435761u >> 8) & 0xffffff; };
+    for (int k = 0; k < frames; ++k) {
+        const quint32 word = sampleOf(k);
+        raw[6 * k] = uchar(word >> 16);
+        raw[6 * k + 1] = uchar(word >> 8);
+        raw[6 * k + 2] = uchar(word);
+        raw[6 * k + 3] = 0x7f;  // the second channel, never read
+    }
+    Track* track = Track::instance();
+    track->setFormat(formatWithChannels(2, 24, QAudioFormat::SignedInt, QAudioFormat::BigEndian));
+    track->setData(bytes);
+
+    const QVector<qreal> data = track->getData();
+    QCOMPARE(data.size(), frames + 2);
+    QCOMPARE(data[0], 0.0);
+    QCOMPARE(data[1], 0.0);
+    for (int k = 0; k < frames; ++k) {
+        const qint32 value = qint32(quint32(sampleOf(k)) << 8) >> 8;
+        if (data[k + 2] != value / 8388608.0)
+            QFAIL(qPrintable(QStringLiteral("frame %1 gives %2").arg(k).arg(data[k + 2])));
+    }
 }
 
 void TestTrack::earlierCopiesStayUnchanged()
@@ -237,10 +269,13 @@ void TestTrack::readsPairEachFormatWithItsOwnSamples()
     QCOMPARE(misPaired.load(), 0);
     QCOMPARE(generationWentBack.load(), 0);
 
-    // Each stored recording counts once; a format alone is no new recording.
-    QCOMPARE(track->generation(), before + 2 * alternations);
+    // Each stored recording moves the generation on; a format alone is no
+    // new recording.
+    const quint64 after = track->generation();
+    QVERIFY(after >= before + 2 * alternations);
+    QCOMPARE(track->recording().generation, after);
     track->setFormat(longFormat);
-    QCOMPARE(track->generation(), before + 2 * alternations);
+    QCOMPARE(track->generation(), after);
     QCOMPARE(track->recording().format.sampleRate(), 22050);
     QCOMPARE(track->getFormat().sampleRate(), 8000);
 }

@@ -113,6 +113,8 @@ void TestAudioWidget::updateGraphPlotsEveryValue_data()
     QTest::newRow("one second at 44100 Hz") << 44100 << 44100;
     QTest::newRow("8000 Hz") << 8000 << 1234;
     QTest::newRow("single frame") << 22050 << 1;
+    // Points made in several runs side by side: every boundary between them.
+    QTest::newRow("a minute at 48000 Hz") << 48000 << 60 * 48000;
 }
 
 void TestAudioWidget::updateGraphPlotsEveryValue()

@@ -25,6 +25,16 @@ QCPColorMap* mapOf(QCustomPlot* plot)
     return nullptr;
 }
 
+// The picture a colour map last made of its cells.
+struct MapPicture : QCPColorMap
+{
+    static QImage of(QCPColorMap* map)
+    {
+        QImage QCPColorMap::*picture = &MapPicture::mMapImage;
+        return map->*picture;
+    }
+};
+
 QCPColorScale* scaleOf(QCustomPlot* plot)
 {
     return qobject_cast<QCPColorScale*>(plot->plotLayout()->element(0, 1));
@@ -136,6 +146,7 @@ private slots:
     void setAxisWithoutUsableTrackGivesEmptyGrid();
     void plotFillsFrameMajorAndFitsRange();
     void plotOfShorterResultDrawsFramesPresent();
+    void largeMapSizedFilledAndColouredAsTheLibraryDoes();
     void clearTrackKeepsLateResultOut();
     void announcedResultOfReplacedRecordingIsDropped();
     void silentFramesKeepLevelsButRangeIsFinite();
@@ -429,6 +440,62 @@ void TestSpectrogramWidget::announcedResultOfReplacedRecordingIsDropped()
     QCOMPARE(grid->cell(50, 50), 800.0);
     spectrogram.widget.plot(result(100, [](int, int) { return 900.0; }));
     QCOMPARE(grid->cell(50, 50), 900.0);
+}
+
+// A map of millions of cells is sized, filled and coloured in parts side by
+// side: all cells 0 after sizing, then each cell its own level, the bounds of
+// every level, and the very picture the library makes of the same cells.
+void TestSpectrogramWidget::largeMapSizedFilledAndColouredAsTheLibraryDoes()
+{
+    // A minute at 8000 Hz: 5999 frames, 6.1 M cells.
+    SizedSpectrogram spectrogram(8000, 60 * 8000);
+    plotfixture::showForPictures(&spectrogram.widget);
+    QCPColorMapData* grid = spectrogram.map()->data();
+    const int frames = grid->keySize();
+    QCOMPARE(frames, 5999);
+    for (int frame = 0; frame < frames; ++frame)
+        for (int bin = 0; bin < bins; ++bin)
+            if (grid->cell(frame, bin) != 0.0)
+                QFAIL(qPrintable(QStringLiteral("cell (%1, %2) is not 0 after sizing").arg(frame).arg(bin)));
+    QCOMPARE(grid->dataBounds(), QCPRange(0, 0));
+
+    // Distinct levels, a silent frame's -inf among them; one more frame than
+    // the map shows, as the worker delivers.
+    const auto level = [](int frame, int bin) {
+        return frame == 4321 && bin == 17 ? minusInfinity : std::sin(frame * 0.013 + bin * 0.07) * 100 + frame * 0.01;
+    };
+    spectrogram.widget.plot(result(frames + 1, level));
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    for (int frame = 0; frame < frames; ++frame) {
+        for (int bin = 0; bin < bins; ++bin) {
+            const double want = level(frame, bin);
+            if (grid->cell(frame, bin) != want)
+                QFAIL(qPrintable(QStringLiteral("cell (%1, %2) is not its level").arg(frame).arg(bin)));
+            if (std::isfinite(want)) {
+                lowest = std::min(lowest, want);
+                highest = std::max(highest, want);
+            }
+        }
+    }
+    QCOMPARE(spectrogram.map()->dataRange(), QCPRange(lowest, highest));
+    QCOMPARE(grid->dataBounds(), QCPRange(minusInfinity, highest));
+
+    // The library's own picture of the same cells, gradient and range.
+    QCustomPlot reference;
+    reference.resize(200, 100);
+    auto* plain = new QCPColorMap(reference.xAxis, reference.yAxis);
+    plain->setData(new QCPColorMapData(*grid), false);
+    plain->setGradient(spectrogram.map()->gradient());
+    plain->setDataRange(spectrogram.map()->dataRange());
+    reference.rescaleAxes();
+    reference.replot();
+    const QImage expected = MapPicture::of(plain);
+    const QImage picture = MapPicture::of(spectrogram.map());
+    QCOMPARE(expected.size(), QSize(frames, bins));
+    QCOMPARE(picture.size(), expected.size());
+    QCOMPARE(picture.format(), expected.format());
+    QVERIFY(picture == expected);
 }
 
 void TestSpectrogramWidget::silentFramesKeepLevelsButRangeIsFinite()

@@ -1,0 +1,21 @@
+#ifndef KORIMO_HUGEPAGES_H
+#define KORIMO_HUGEPAGES_H
+
+// Asks the system to back a large buffer that is about to be written for the
+// first time with huge pages (2 MiB on x86-64 Linux instead of 4 KiB). A new
+// recording's structures are hundreds of MiB each; taking their memory one
+// small page at a time is most of what writing them costs, and so is giving it
+// back. Only advice: where the system has none to give, nothing changes.
+// No state; callable from any thread.
+
+#include <cstddef>
+
+class HugePages
+{
+public:
+    // For the whole huge pages inside [start, start + bytes), before anything
+    // there is written; smaller buffers are left alone.
+    static void advise(void* start, std::size_t bytes);
+};
+
+#endif

@@ -1,0 +1,52 @@
+#include "parallelruns.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
+namespace {
+// More threads than this take page faults no faster: they queue on the same
+// memory-map lock.
+constexpr int mostThreads = 8;
+} // namespace
+
+int ParallelRuns::threads()
+{
+    int processors = int(std::max(1u, std::thread::hardware_concurrency()));
+#ifdef Q_OS_LINUX
+    // An affinity mask or a CPU set can leave this process fewer.
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        processors = std::max(1, CPU_COUNT(&set));
+#endif
+    return std::min(processors, mostThreads);
+}
+
+void ParallelRuns::run(qint64 count, qint64 leastPerRun, const std::function<void(qint64, qint64)>& work)
+{
+    if (count <= 0)
+        return;
+    const qint64 runs = std::max<qint64>(1, std::min<qint64>(threads(), count / std::max<qint64>(1, leastPerRun)));
+    const auto runStart = [count, runs](qint64 run) { return count * run / runs; };
+
+    std::vector<std::thread> helpers;
+    qint64 started = 1;
+    for (; started < runs; ++started) {
+        try {
+            helpers.emplace_back(work, runStart(started), runStart(started + 1));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(0, runStart(1));
+    // The runs of threads that could not be started are done here.
+    if (started < runs)
+        work(runStart(started), count);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
