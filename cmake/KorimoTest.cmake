@@ -14,6 +14,15 @@ function(korimo_add_test name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  if("threads" IN_LIST T_LABELS)
+    # Qt and GLib are not built with ThreadSanitizer, so their own hand-over of
+    # queued calls between threads looks like a race from outside: their
+    # accesses are not judged, and the hand-overs that show in code inlined
+    # from Qt's headers are suppressed by name. Races in the project's code
+    # are still reported.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+      "TSAN_OPTIONS=string_append::ignore_noninstrumented_modules=1:suppressions=${PROJECT_SOURCE_DIR}/.ci/tsan.supp")
+  endif()
   if(T_FIXTURES)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
