@@ -1015,9 +1015,12 @@ void TestSpectrogram::levelsWithinLogToleranceOfDirectComputation()
             ++crossings;
         const bool exact = want == 0 || std::isinf(want);
         const bool same = exact ? got == want : std::abs(got - want) <= 1e-12 * std::abs(want);
-        QVERIFY2(same, qPrintable(QString("value %1 (frame %2, bin %3): %4 where %5 was expected")
-                                      .arg(i).arg(i / bins).arg(i % bins)
-                                      .arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
+        // The message is built only for a failure: a hundred thousand of them
+        // take minutes under the sanitisers.
+        if (!same)
+            QFAIL(qPrintable(QString("value %1 (frame %2, bin %3): %4 where %5 was expected")
+                                 .arg(i).arg(i / bins).arg(i % bins)
+                                 .arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
     }
     // The quiet stretch does bring levels near 0, where a relative error shows most.
     QVERIFY(crossings > 0);
@@ -1040,8 +1043,8 @@ void TestSpectrogram::fineSteadyFramesAreSilent()
         const bool reachesTheZero = f * 441 - transformSize / 2 <= 0;
         for (int k = 0; k < bins; ++k) {
             const double level = levels[f * bins + k];
-            QVERIFY2(reachesTheZero ? std::isfinite(level) : (std::isinf(level) && level < 0),
-                     qPrintable(QString("frame %1, bin %2: %3").arg(f).arg(k).arg(level)));
+            if (!(reachesTheZero ? std::isfinite(level) : (std::isinf(level) && level < 0)))
+                QFAIL(qPrintable(QString("frame %1, bin %2: %3").arg(f).arg(k).arg(level)));
         }
     }
 }
