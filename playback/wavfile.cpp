@@ -1,5 +1,6 @@
 #include "wavfile.h"
 
+#include "hugepages.h"
 #include "regularfile.h"
 
 #include <QByteArray>
@@ -131,6 +132,7 @@ bool WavFile::readSamples(QByteArray& samples, qint64 maxBytes)
     // One read straight into one buffer for what the size announced:
     // recordings can be long.
     QByteArray bytes(int(expected), Qt::Uninitialized);
+    HugePages::advise(bytes.data(), std::size_t(bytes.size()));
     qint64 got = 0;
     while (got < expected) {
         const qint64 count = read(bytes.data() + got, expected - got);

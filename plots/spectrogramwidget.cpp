@@ -507,7 +507,10 @@ void SpectrogramWidget::plot(QVector<qreal> data)
         std::vector<Bounds> runBounds(std::size_t(ParallelRuns::threads()) + 1, Bounds{cellBounds});
         std::atomic<int> nextRun{0};
         ParallelRuns::run(present, framesPerRun, [&](qint64 runFirst, qint64 runLast) {
-            Bounds& bounds = runBounds[std::size_t(nextRun.fetch_add(1))];
+            // Kept on this thread's stack while it runs: the runs' bounds lie
+            // side by side, and writing them at every cell would bounce their
+            // cache line between the threads.
+            Bounds bounds{cellBounds};
             constexpr int framesPerBlock = 16;
             for (qint64 first = runFirst; first < runLast; first += framesPerBlock) {
                 const qint64 last = std::min<qint64>(first + framesPerBlock, runLast);
@@ -527,6 +530,7 @@ void SpectrogramWidget::plot(QVector<qreal> data)
                     }
                 }
             }
+            runBounds[std::size_t(nextRun.fetch_add(1))] = bounds;
         });
         for (const Bounds& bounds : runBounds) {
             cellBounds.lower = std::min(cellBounds.lower, bounds.cells.lower);
