@@ -59,6 +59,8 @@ MainWidget::MainWidget(QString dataDir)
 
     workerThread = new QThread();
     spectrogramWorker.moveToThread(workerThread);
+    connect(workerThread, &QThread::finished, workerThread,
+            [this] { workerEnded.store(true, std::memory_order_release); }, Qt::DirectConnection);
     workerThread->start();
 
     spectrogramWidget = new SpectrogramWidget();
@@ -166,6 +168,7 @@ MainWidget::~MainWidget()
     // are dropped with the worker.
     workerThread->quit();
     workerThread->wait();
+    workerEnded.load(std::memory_order_acquire);
     delete workerThread;
     workerThread = nullptr;
 

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
+
 class AudioWidget;
 class KeyboardShortcuts;
 class PlayerControls;
@@ -52,6 +54,11 @@ private:
     JsonCaretaker jsonCaretaker;
     QGridLayout* gridLayout = nullptr;
     QThread* workerThread = nullptr;
+    // Set by the worker thread as its very last act and read once it has
+    // ended: ThreadSanitizer does not see the hand-over inside QThread::wait(),
+    // so this makes it visible that the worker's writes come before the
+    // worker's destruction here.
+    std::atomic<bool> workerEnded{false};
     bool spectroMain = false;
     // Seeking, fitting and following with the plots, and the window's keys;
     // both are published to the menu.
