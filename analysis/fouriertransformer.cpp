@@ -76,8 +76,8 @@ int FourierTransformer::size() const
 
 bool FourierTransformer::setWindowFunction(const QString& name)
 {
-    static const QString known[] = {QStringLiteral("Rectangular"), QStringLiteral("Hamming"),
-                                    QStringLiteral("Hann"), QStringLiteral("Blackman-Harris")};
+    static const QString known[] = {QStringLiteral("Rectangular"), QStringLiteral("Hamming"), QStringLiteral("Hann"),
+                                    QStringLiteral("Blackman-Harris")};
     if (name.isEmpty()) {
         windowName.clear();
         computeWindow();
@@ -123,8 +123,7 @@ void FourierTransformer::computeWindow()
         if (blackmanHarris)
             // The four-term window: side lobes 92 dB down, a main lobe four
             // bins wide on each side.
-            weights[size_t(i)] =
-                0.35875 - 0.48829 * c + 0.14128 * std::cos(2 * phase) - 0.01168 * std::cos(3 * phase);
+            weights[size_t(i)] = 0.35875 - 0.48829 * c + 0.14128 * std::cos(2 * phase) - 0.01168 * std::cos(3 * phase);
         else
             weights[size_t(i)] = hamming ? 0.54 - 0.46 * c : 0.5 * (1.0 - c);
     }

@@ -237,8 +237,7 @@ void Spectrogram::shareFrames(int frameCount, const std::function<void(Lane&, in
     int started = 1;
     for (; started < count; ++started) {
         try {
-            helpers.emplace_back(frames, std::ref(*lanes[size_t(started)]), runStart(started),
-                                 runStart(started + 1));
+            helpers.emplace_back(frames, std::ref(*lanes[size_t(started)]), runStart(started), runStart(started + 1));
         } catch (const std::system_error&) {
             break;
         }

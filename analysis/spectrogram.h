@@ -35,7 +35,11 @@ class Spectrogram : public QObject
 
 public:
     // In the order of the menu's "Analyse" list.
-    enum Analysis { Standard = 0, Fine = 1 };
+    enum Analysis
+    {
+        Standard = 0,
+        Fine = 1
+    };
 
     explicit Spectrogram();
 
@@ -88,8 +92,7 @@ private:
         // Fine: frame `i`, transformSize samples centred on its step, zero only
         // beyond the recording's ends, its mean under the window taken out;
         // writes its 1024 levels at `levels`.
-        void fineLevels(const double* samples, int sampleCount, int step, int i, double fullScalePower,
-                        double* levels);
+        void fineLevels(const double* samples, int sampleCount, int step, int i, double fullScalePower, double* levels);
 
         FourierTransformer transformer{0, QString()};
         FourierTransformer fineTransformer{0, QString()};

@@ -66,8 +66,7 @@ int CommandLine::answer(int& argc, char* argv[]) const
         QTextStream(stdout) << versionText();
         return 0;
     case Action::Fail:
-        QTextStream(stderr) << QStringLiteral("korimo : ") << m_error
-                            << QStringLiteral("\nVoir « korimo --help ».\n");
+        QTextStream(stderr) << QStringLiteral("korimo : ") << m_error << QStringLiteral("\nVoir « korimo --help ».\n");
         return 2;
     case Action::Run:
         break;

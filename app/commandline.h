@@ -14,7 +14,13 @@
 class CommandLine
 {
 public:
-    enum class Action { Run, ShowHelp, ShowVersion, Fail };
+    enum class Action
+    {
+        Run,
+        ShowHelp,
+        ShowVersion,
+        Fail
+    };
 
     // `arguments` begins with the program name. `workingDirectory` is the one
     // the default data directory and a relative --data folder are taken from.

@@ -27,7 +27,8 @@ class KeyboardShortcuts : public QObject
 
 public:
     // What a key does; Nothing for keys the window leaves alone.
-    enum class Action {
+    enum class Action
+    {
         Nothing,
         PlayPause,
         Stop,
@@ -45,8 +46,8 @@ public:
         Fit,
     };
 
-    explicit KeyboardShortcuts(QWidget* window, QQuickWidget* menu, PlayerControls* controls,
-                               PlotNavigator* navigator, QObject* parent = nullptr);
+    explicit KeyboardShortcuts(QWidget* window, QQuickWidget* menu, PlayerControls* controls, PlotNavigator* navigator,
+                               QObject* parent = nullptr);
     ~KeyboardShortcuts() override;
 
     static Action actionFor(int key, Qt::KeyboardModifiers modifiers);

@@ -59,8 +59,9 @@ MainWidget::MainWidget(QString dataDir)
 
     workerThread = new QThread();
     spectrogramWorker.moveToThread(workerThread);
-    connect(workerThread, &QThread::finished, workerThread,
-            [this] { workerEnded.store(true, std::memory_order_release); }, Qt::DirectConnection);
+    connect(
+        workerThread, &QThread::finished, workerThread, [this] { workerEnded.store(true, std::memory_order_release); },
+        Qt::DirectConnection);
     workerThread->start();
 
     spectrogramWidget = new SpectrogramWidget();
@@ -84,9 +85,9 @@ MainWidget::MainWidget(QString dataDir)
     // back on the worker thread. The copies this thread holds go with the
     // events that carried them; a turn of the event loop later none is left.
     connect(&spectrogramWorker, &Spectrogram::dataReady, this, [this] {
-        QMetaObject::invokeMethod(this, [this] {
-            QMetaObject::invokeMethod(&spectrogramWorker, "releaseResult", Qt::QueuedConnection);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { QMetaObject::invokeMethod(&spectrogramWorker, "releaseResult", Qt::QueuedConnection); },
+            Qt::QueuedConnection);
     });
     // A recording that is not shown must not leave the previous one's plots up.
     connect(playerControls, &PlayerControls::newProblem, audioWidget, &AudioWidget::clearTrack);
@@ -94,8 +95,8 @@ MainWidget::MainWidget(QString dataDir)
     // The swap makes and breaks this connection by the same signatures.
     connect(spectrogramWidget, SIGNAL(axisChange(QCPRange)), audioWidget, SLOT(moveAxis(QCPRange)));
 
-    plotNavigator = new PlotNavigator(playerControls, audioWidget, spectrogramWidget,
-                                      [this] { return spectroMain; }, this);
+    plotNavigator = new PlotNavigator(
+        playerControls, audioWidget, spectrogramWidget, [this] { return spectroMain; }, this);
 
     auto* view = new MenuView();
     view->setClearColor(QColor("#dfe4ea"));
@@ -179,10 +180,10 @@ void MainWidget::reverseGraph()
 {
     int audioRow = 0, audioColumn = 0, audioRowSpan = 0, audioColumnSpan = 0;
     int spectroRow = 0, spectroColumn = 0, spectroRowSpan = 0, spectroColumnSpan = 0;
-    gridLayout->getItemPosition(gridLayout->indexOf(audioWidget), &audioRow, &audioColumn,
-                                &audioRowSpan, &audioColumnSpan);
-    gridLayout->getItemPosition(gridLayout->indexOf(spectrogramWidget), &spectroRow, &spectroColumn,
-                                &spectroRowSpan, &spectroColumnSpan);
+    gridLayout->getItemPosition(gridLayout->indexOf(audioWidget), &audioRow, &audioColumn, &audioRowSpan,
+                                &audioColumnSpan);
+    gridLayout->getItemPosition(gridLayout->indexOf(spectrogramWidget), &spectroRow, &spectroColumn, &spectroRowSpan,
+                                &spectroColumnSpan);
 
     delete gridLayout->takeAt(gridLayout->indexOf(audioWidget));
     delete gridLayout->takeAt(gridLayout->indexOf(spectrogramWidget));

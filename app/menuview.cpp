@@ -37,7 +37,7 @@ QSize largestScreen()
         largest = largest.expandedTo(screen->size() * screen->devicePixelRatio());
     return largest.isEmpty() ? QSize(3840, 2160) : largest;
 }
-}
+} // namespace
 
 MenuView::MenuView(QWidget* parent)
     : QQuickWidget(parent)
@@ -92,8 +92,7 @@ void MenuView::followRootObject()
         const QMetaProperty property = meta->property(index);
         if (property.hasNotifySignal())
             connect(root, property.notifySignal(), this,
-                    metaObject()->method(metaObject()->indexOfSlot("contentSizeChanged()")),
-                    Qt::UniqueConnection);
+                    metaObject()->method(metaObject()->indexOfSlot("contentSizeChanged()")), Qt::UniqueConnection);
     }
     contentSizeChanged();
 }

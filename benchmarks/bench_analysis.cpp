@@ -170,9 +170,8 @@ const char* differenceFromWorker(const double* reference, int frames)
 {
     Spectrogram spectrogram;
     QVector<double> levels;
-    QObject::connect(&spectrogram, &Spectrogram::dataReady, [&levels](const QVector<double>& result) {
-        levels = result;
-    });
+    QObject::connect(&spectrogram, &Spectrogram::dataReady,
+                     [&levels](const QVector<double>& result) { levels = result; });
     spectrogram.computeFFT();
     if (qint64(frames) * binsKept != levels.size())
         return "the reference loop gives a result of another size";
@@ -189,9 +188,8 @@ void computeOneMinute(benchmark::State& state, int analysis)
     Spectrogram spectrogram;
     spectrogram.setAnalysis(analysis);
     QVector<double> result;
-    QObject::connect(&spectrogram, &Spectrogram::dataReady, [&result](const QVector<double>& levels) {
-        result = levels;
-    });
+    QObject::connect(&spectrogram, &Spectrogram::dataReady,
+                     [&result](const QVector<double>& levels) { result = levels; });
     for (auto _ : state) {
         spectrogram.computeFFT();
         benchmark::DoNotOptimize(result.constData());
@@ -216,7 +214,8 @@ void BM_SpectrogramComputeFFTFine(benchmark::State& state)
 void BM_SpectrogramReferenceLoop(benchmark::State& state)
 {
     const int minutes = int(state.range(0));
-    const int threads = state.range(1) > 0 ? int(state.range(1)) : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = state.range(1) > 0 ? int(state.range(1))
+                                           : int(std::max(1u, std::thread::hardware_concurrency()));
     loadMinutes(minutes);
     const QVector<double> trackSamples = Track::instance()->getData();
     const std::vector<double> samples(trackSamples.begin(), trackSamples.end());

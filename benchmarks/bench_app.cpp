@@ -197,8 +197,7 @@ struct Window
         main.resize(windowSize);
         main.show();
         view = main.findChild<QQuickWidget*>();
-        catalogue = qobject_cast<JsonCaretaker*>(
-            view->rootContext()->contextProperty("jsoncare").value<QObject*>());
+        catalogue = qobject_cast<JsonCaretaker*>(view->rootContext()->contextProperty("jsoncare").value<QObject*>());
         controls = main.findChild<PlayerControls*>();
         player = controls->findChild<QMediaPlayer*>();
         playlist = player->playlist();
@@ -239,11 +238,11 @@ void prepareApplication()
 struct LoadTimes
 {
     bool finished = false;
-    double recordRead = 0;   // newIndexFile: the record holds the new recording
+    double recordRead = 0;    // newIndexFile: the record holds the new recording
     double waveformDrawn = 0; // the waveform's first replot
-    double mapSized = 0;     // the spectrogram's first replot (setAxis)
+    double mapSized = 0;      // the spectrogram's first replot (setAxis)
     double resultArrived = 0; // the worker's result delivered to the GUI thread
-    double mapFilled = 0;    // the replot that ends plot()
+    double mapFilled = 0;     // the replot that ends plot()
     int waveformReplots = 0;
     int spectrogramReplots = 0;
     double longestBlock = 0; // the longest the GUI thread went without serving events
@@ -476,14 +475,22 @@ void BM_AppLoad(benchmark::State& state)
     state.counters["gui_block_ms"] = sum.longestBlock / loads;
     state.counters["worst_gui_block_ms"] = worstBlock;
     state.counters["menu"] = window.menuLoaded() ? 1 : 0;
-    QString label = QStringLiteral("%1 min, %2").arg(minutes).arg(afterOther ? "after the other length" : "same file again");
+    QString label =
+        QStringLiteral("%1 min, %2").arg(minutes).arg(afterOther ? "after the other length" : "same file again");
     if (!window.menuLoaded())
         label += QStringLiteral(", without the menu document (resources not linked)");
     if (!soundProblem.isEmpty())
         label += QStringLiteral(", no sound server");
     state.SetLabel(label.toStdString());
 }
-BENCHMARK(BM_AppLoad)->Args({1, 1})->Args({10, 1})->Args({1, 0})->Args({10, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_AppLoad)
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
 
 // --- The stages on their own objects ----------------------------------------
 
@@ -749,8 +756,8 @@ void BM_PlaybackLongestBlock(benchmark::State& state)
 
     for (auto _ : state) {
         int positions = 0;
-        QMetaObject::Connection counting =
-            QObject::connect(window.controls, &PlayerControls::newPosition, [&positions](double) { ++positions; });
+        QMetaObject::Connection counting = QObject::connect(window.controls, &PlayerControls::newPosition,
+                                                            [&positions](double) { ++positions; });
         window.controls->playClicked();
         QElapsedTimer waiting;
         waiting.start();
@@ -764,8 +771,8 @@ void BM_PlaybackLongestBlock(benchmark::State& state)
 
         positions = 0;
         int menuFrames = 0;
-        QMetaObject::Connection rendering = QObject::connect(
-            window.view->quickWindow(), &QQuickWindow::afterRendering, [&menuFrames] { ++menuFrames; });
+        QMetaObject::Connection rendering = QObject::connect(window.view->quickWindow(), &QQuickWindow::afterRendering,
+                                                             [&menuFrames] { ++menuFrames; });
         BlockProbe blocks;
         QElapsedTimer clock;
         const double cpuBefore = processCpuSeconds();

@@ -31,14 +31,19 @@ QByteArray speciesEntry(const QString& name, int number)
 {
     const QByteArray id = QByteArray::number(number);
     return "\"" + name.toUtf8() + "\": {\"image\": \"/images/" + id + ".png\", \"sons\": [\"/sons/" + id
-           + "-1.wav\", \"/sons/" + id + "-2.wav\", \"/sons/" + id + "-3.wav\"], \"credits\": \"Enregistrement "
-           + id + " \xc2\xa9 Phonoth\xc3\xa8que\", \"description\": \"Esp\xc3\xa8" "ce " + id
-           + ", observ\xc3\xa9" "e en lisi\xc3\xa8re de for\xc3\xaat, chant fl\xc3\xbbt\xc3\xa9 et r\xc3\xa9p\xc3\xa9t\xc3\xa9.\"}";
+           + "-1.wav\", \"/sons/" + id + "-2.wav\", \"/sons/" + id + "-3.wav\"], \"credits\": \"Enregistrement " + id
+           + " \xc2\xa9 Phonoth\xc3\xa8que\", \"description\": \"Esp\xc3\xa8"
+             "ce "
+           + id
+           + ", observ\xc3\xa9"
+             "e en lisi\xc3\xa8re de for\xc3\xaat, chant fl\xc3\xbbt\xc3\xa9 et r\xc3\xa9p\xc3\xa9t\xc3\xa9.\"}";
 }
 
 QString speciesName(int number)
 {
-    return QString::fromUtf8("Esp\xc3\xa8" "ce %1").arg(number, 5, 10, QChar('0'));
+    return QString::fromUtf8("Esp\xc3\xa8"
+                             "ce %1")
+        .arg(number, 5, 10, QChar('0'));
 }
 
 // Written once, on first use, and removed at exit.
@@ -128,8 +133,8 @@ void BM_CatalogueSendPaths(benchmark::State& state)
     const QStringList& names = largeCatalogue().largestFamilySpecies;
     int next = 0;
     qint64 announced = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(&caretaker, &JsonCaretaker::newTrack, [&announced] { ++announced; });
+    const QMetaObject::Connection counting = QObject::connect(&caretaker, &JsonCaretaker::newTrack,
+                                                              [&announced] { ++announced; });
     for (auto _ : state) {
         caretaker.sendPaths(names[next]);
         next = (next + 1) % names.size();

@@ -63,8 +63,8 @@ Scene& shownScene()
     if (!scene) {
         loadOneMinute();
         scene = new Scene;
-        for (AbstractPlot* view : {static_cast<AbstractPlot*>(&scene->audio),
-                                   static_cast<AbstractPlot*>(&scene->spectrogram)}) {
+        for (AbstractPlot* view :
+             {static_cast<AbstractPlot*>(&scene->audio), static_cast<AbstractPlot*>(&scene->spectrogram)}) {
             view->resize(1800, 450);
             view->show();
         }

@@ -152,13 +152,13 @@ void printSummary(std::ostream& out, const Results& results)
     line(out, "updateGraph / bare setData (data only)", updateGraph / bareSetData, 2, "");
     for (const char* plots : {"BM_CursorWaveform", "BM_CursorSpectrogram", "BM_CursorBothPlots"}) {
         const std::string name(plots);
-        line(out, "whole / layer cursor replot, " + name.substr(9), results.time(name + "/0") / results.time(name + "/1"),
-             1, "");
+        line(out, "whole / layer cursor replot, " + name.substr(9),
+             results.time(name + "/0") / results.time(name + "/1"), 1, "");
     }
     for (const char* plots : {"BM_PointerWaveform", "BM_PointerSpectrogram"}) {
         const std::string name(plots);
-        line(out, "whole / layer pointer readout, " + name.substr(10), results.time(name + "/0") / results.time(name + "/1"),
-             1, "");
+        line(out, "whole / layer pointer readout, " + name.substr(10),
+             results.time(name + "/0") / results.time(name + "/1"), 1, "");
     }
     for (const char* stage : {"BM_LoadStage_ReadConvert", "BM_LoadStage_Waveform", "BM_LoadStage_Sizing",
                               "BM_LoadStage_ComputeFFT", "BM_LoadStage_Fill"}) {
@@ -172,12 +172,10 @@ void printSummary(std::ostream& out, const Results& results)
     line(out, "load 10 min, after the other length", load10, 1, "ms", "<= 600 ms", load10 <= 600);
     line(out, "load 10 min, same file again", load10Same, 1, "ms", "<= 600 ms", load10Same <= 600);
     line(out, "longest GUI block loading 10 min, after other", block10, 1, "ms", "<= 100 ms", block10 <= 100);
-    line(out, "longest GUI block loading 10 min, same again", block10Same, 1, "ms", "<= 100 ms",
-         block10Same <= 100);
+    line(out, "longest GUI block loading 10 min, same again", block10Same, 1, "ms", "<= 100 ms", block10Same <= 100);
     line(out, "longest GUI block loading 1 min, after other", block1, 1, "ms");
     line(out, "peak resident memory, 10 min loaded", peak, 0, "MiB", "<= 1.4 GiB (1434 MiB)", peak <= 1434);
-    line(out, "peak resident memory, 10 min after a 10 min", peakAfter, 0, "MiB", "<= 10 min alone",
-         peakAfter <= peak);
+    line(out, "peak resident memory, 10 min after a 10 min", peakAfter, 0, "MiB", "<= 10 min alone", peakAfter <= peak);
     if (playingOnX)
         line(out, "CPU while playing 10 s, X display", playingCpu, 2, "cores", "<= 0.5", playingCpu <= 0.5);
     else
@@ -210,8 +208,7 @@ void printSummary(std::ostream& out, const Results& results)
                               "BM_LoadStage_Fill", "BM_LoadStage_FirstReplot", "BM_SpectrogramRangeReplot"}) {
         const std::string name(stage);
         out << "  " << std::left << std::setw(46) << name.substr(3) << std::right << std::setw(10)
-            << number(results.time(name + "/1"), 1) << std::setw(11) << number(results.time(name + "/10"), 1)
-            << '\n';
+            << number(results.time(name + "/1"), 1) << std::setw(11) << number(results.time(name + "/10"), 1) << '\n';
     }
     if (!std::isnan(peak)) {
         out << "Memory with 10 min loaded (MiB)                   once   after a 10 min\n";

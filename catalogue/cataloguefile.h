@@ -14,7 +14,16 @@
 class CatalogueFile
 {
 public:
-    enum class Status { Read, Missing, NotAFile, Unreadable, TooLarge, InvalidJson, NotAnObject };
+    enum class Status
+    {
+        Read,
+        Missing,
+        NotAFile,
+        Unreadable,
+        TooLarge,
+        InvalidJson,
+        NotAnObject
+    };
 
     // Far above any real catalogue: a runaway file must not take the whole
     // memory; it reads as no bytes, like an unreadable one.

@@ -25,8 +25,7 @@ std::vector<std::pair<QString, QJsonValue>> sortedMembers(const QJsonObject& obj
     members.reserve(size_t(object.size()));
     for (auto it = object.constBegin(); it != object.constEnd(); ++it)
         members.emplace_back(it.key(), it.value());
-    std::sort(members.begin(), members.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return members;
 }
 

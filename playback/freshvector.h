@@ -12,7 +12,7 @@
 
 #include <new>
 
-template <typename T>
+template<typename T>
 class FreshVector
 {
     static_assert(!QTypeInfo<T>::isComplex, "only for values that need no construction");

@@ -176,7 +176,8 @@ void PlayerControls::updateDurationInfo(qlonglong currentInfo)
         text = QStringLiteral("00/00");
     } else {
         const bool withHours = duration >= 3600;
-        text = formatSeconds(currentInfo / 1000, withHours) + QStringLiteral(" / ") + formatSeconds(duration, withHours);
+        text = formatSeconds(currentInfo / 1000, withHours) + QStringLiteral(" / ")
+               + formatSeconds(duration, withHours);
     }
     emit newTime(text);
     emit newPosition(currentInfo / 1000.0);

@@ -44,10 +44,7 @@ public:
     }
 
     // Whether the spectrogram of so many values at that rate can be held.
-    static bool framesFit(qint64 valueCount, int sampleRate)
-    {
-        return frameCount(valueCount, sampleRate) <= maxFrames;
-    }
+    static bool framesFit(qint64 valueCount, int sampleRate) { return frameCount(valueCount, sampleRate) <= maxFrames; }
 
     // Whether every structure built from a recording of so many sample values
     // at that rate fits: its values, its waveform points, its spectrogram.

@@ -38,7 +38,7 @@ SampleLayout sampleLayout(const QAudioFormat& format)
 
 // The first channel of each frame, scaled by 2^-(8 * Bytes - 1) into [-1, 1).
 // Powers of two are exact in binary, so each value is the quotient bit for bit.
-template <int Bytes, bool BigEndian, bool Unsigned>
+template<int Bytes, bool BigEndian, bool Unsigned>
 void convertFrames(const uchar* raw, qint64 frames, qint64 frameBytes, qreal* out)
 {
     constexpr int bits = 8 * Bytes;
@@ -57,7 +57,7 @@ void convertFrames(const uchar* raw, qint64 frames, qint64 frameBytes, qreal* ou
     }
 }
 
-template <int Bytes>
+template<int Bytes>
 void convertFrames(const SampleLayout& layout, const uchar* raw, qint64 frames, qint64 frameBytes, qreal* out)
 {
     if (layout.bigEndian) {

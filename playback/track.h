@@ -92,5 +92,4 @@ private:
     QString copyrights;
 };
 
-
 #endif

@@ -95,8 +95,7 @@ int AbstractPlot::fittingTickCount(QCPAxisTicker& ticker) const
         ticker.setTickCount(count);
         QVector<double> ticks;
         QVector<QString> labels;
-        ticker.generate(axis->range(), customPlot->locale(), 'g', 6,
-                        ticks, nullptr, &labels);
+        ticker.generate(axis->range(), customPlot->locale(), 'g', 6, ticks, nullptr, &labels);
         int needed = 0;
         for (const QString& label : labels)
             needed += metrics.horizontalAdvance(label) + axis->tickLabelPadding() * 4;

@@ -72,7 +72,8 @@ QString AudioWidget::readoutAt(double time) const
         return QString();
 
     QCPGraphDataContainer::const_iterator nearest = points->findBegin(time, false);
-    if (nearest == points->constEnd() || (nearest != points->constBegin() && time - (nearest - 1)->key < nearest->key - time))
+    if (nearest == points->constEnd()
+        || (nearest != points->constBegin() && time - (nearest - 1)->key < nearest->key - time))
         --nearest;
     return QString("Temps %1\nNiveau %2")
         .arg(PlotReadout::timeText(nearest->key), QString::number(nearest->value, 'f', 4));

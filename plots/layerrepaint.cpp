@@ -15,10 +15,7 @@ struct LayerAccess : QCPLayer
 
 struct PlotAccess : QCustomPlot
 {
-    static bool buffersInvalidated(QCustomPlot* plot)
-    {
-        return (plot->*(&PlotAccess::hasInvalidatedPaintBuffers))();
-    }
+    static bool buffersInvalidated(QCustomPlot* plot) { return (plot->*(&PlotAccess::hasInvalidatedPaintBuffers))(); }
 };
 
 } // namespace

@@ -66,9 +66,8 @@ struct GridCells : QCPColorMapData
         const std::size_t count = std::size_t(keys) * std::size_t(values);
         double* fresh = new double[count];
         HugePages::advise(fresh, count * sizeof(double));
-        ParallelRuns::run(qint64(count), cellsPerRun, [fresh](qint64 first, qint64 last) {
-            std::fill(fresh + first, fresh + last, 0.0);
-        });
+        ParallelRuns::run(qint64(count), cellsPerRun,
+                          [fresh](qint64 first, qint64 last) { std::fill(fresh + first, fresh + last, 0.0); });
         int QCPColorMapData::*keySize = &GridCells::mKeySize;
         int QCPColorMapData::*valueSize = &GridCells::mValueSize;
         bool QCPColorMapData::*empty = &GridCells::mIsEmpty;
@@ -239,12 +238,18 @@ struct Gradient
     QCPColorGradient::GradientPreset preset;
 };
 constexpr Gradient gradients[] = {
-    {"Grayscale", QCPColorGradient::gpGrayscale}, {"Hot", QCPColorGradient::gpHot},
-    {"Cold", QCPColorGradient::gpCold},           {"Night", QCPColorGradient::gpNight},
-    {"Candy", QCPColorGradient::gpCandy},         {"Geography", QCPColorGradient::gpGeography},
-    {"Ion", QCPColorGradient::gpIon},             {"Thermal", QCPColorGradient::gpThermal},
-    {"Polar", QCPColorGradient::gpPolar},         {"Spectrum", QCPColorGradient::gpSpectrum},
-    {"Jet", QCPColorGradient::gpJet},             {"Hues", QCPColorGradient::gpHues},
+    {"Grayscale", QCPColorGradient::gpGrayscale},
+    {"Hot", QCPColorGradient::gpHot},
+    {"Cold", QCPColorGradient::gpCold},
+    {"Night", QCPColorGradient::gpNight},
+    {"Candy", QCPColorGradient::gpCandy},
+    {"Geography", QCPColorGradient::gpGeography},
+    {"Ion", QCPColorGradient::gpIon},
+    {"Thermal", QCPColorGradient::gpThermal},
+    {"Polar", QCPColorGradient::gpPolar},
+    {"Spectrum", QCPColorGradient::gpSpectrum},
+    {"Jet", QCPColorGradient::gpJet},
+    {"Hues", QCPColorGradient::gpHues},
 };
 constexpr int gradientCount = int(sizeof(gradients) / sizeof(gradients[0]));
 // Polar, the gradient at start and the one an unknown index falls back to.
@@ -272,7 +277,7 @@ constexpr Analysis analyses[] = {
 };
 constexpr int standardAnalysis = 0;
 constexpr int analysisCount = int(sizeof(analyses) / sizeof(analyses[0]));
-}
+} // namespace
 
 SpectrogramWidget::SpectrogramWidget()
 {
@@ -329,9 +334,9 @@ QString SpectrogramWidget::readoutAt(double time, double frequency) const
         return index >= 0 && index < count ? static_cast<int>(index) : -1;
     };
     const int frame = nearestCell(time, grid->keyRange(), frameCount);
-    const int bin = levelMap->logRowsShown()
-                        ? levelMap->binDrawn(frame, static_cast<int>(std::floor(customPlot->yAxis->coordToPixel(frequency))))
-                        : nearestCell(frequency, grid->valueRange(), binsPerFrame);
+    const int bin = levelMap->logRowsShown() ? levelMap->binDrawn(
+                        frame, static_cast<int>(std::floor(customPlot->yAxis->coordToPixel(frequency))))
+                                             : nearestCell(frequency, grid->valueRange(), binsPerFrame);
     if (frame < 0 || bin < 0)
         return QString();
 
@@ -622,8 +627,8 @@ void SpectrogramWidget::changeColor(int color)
     cursorLine->setPen(QPen(Qt::black, 1));
 
     const bool known = color >= 0 && color < gradientCount;
-    const QCPColorGradient::GradientPreset preset =
-        known ? gradients[color].preset : gradients[startGradientIndex].preset;
+    const QCPColorGradient::GradientPreset preset = known ? gradients[color].preset
+                                                          : gradients[startGradientIndex].preset;
     colorScale->setGradient(QCPColorGradient(preset));
 
     // Polar runs to near black at both ends, where a black cursor would vanish.

@@ -35,11 +35,11 @@ const QSize screenSize(1280, 800);
 // Colours the program draws with.
 const QColor waveformColour(0x66, 0xde, 0xff);
 const QColor backgroundColour(0xdf, 0xe4, 0xea);
-const QColor buttonColour(170, 178, 189);         // a button at rest
-const QColor checkedButtonColour(101, 109, 120);  // a checked button
+const QColor buttonColour(170, 178, 189);        // a button at rest
+const QColor checkedButtonColour(101, 109, 120); // a checked button
 const QColor white(255, 255, 255);
-const QColor chosenEntryColour(0xcc, 0xd1, 0xd9);  // the species list's chosen entry
-const QColor focusFrameColour(0x1f, 0x6f, 0xd1);   // the frame of the control with the keyboard focus
+const QColor chosenEntryColour(0xcc, 0xd1, 0xd9); // the species list's chosen entry
+const QColor focusFrameColour(0x1f, 0x6f, 0xd1);  // the frame of the control with the keyboard focus
 
 // Where the pointer rests between clicks: the window's bottom right margin,
 // away from every control, so that no button is drawn in its hover colour.
@@ -114,7 +114,7 @@ struct Controls
     QPoint play;
     QPoint configuration;
     int enabledTransportButtons = 0;
-    screen::Span timeRow;  // the rows of the time text
+    screen::Span timeRow; // the rows of the time text
     QRect middleColumn;
 };
 
@@ -126,10 +126,10 @@ struct MenuParts
     QRect picture;
     QRect transport;
     QRect configuration;
-    int leftRight = 0;    // the left column's right edge
-    int middleLeft = 0;   // the middle column's extent
+    int leftRight = 0;  // the left column's right edge
+    int middleLeft = 0; // the middle column's extent
     int middleRight = 0;
-    int bottom = 0;       // the menu's bottom edge
+    int bottom = 0; // the menu's bottom edge
 };
 
 } // namespace
@@ -221,8 +221,8 @@ private:
     bool earlierStepFailed = false;
 
     // What the steps learn about the screen, for the steps after them.
-    QRect mapProbe;            // inside the spectrogram's colour map, in the bottom row
-    int panelColumn = -1;      // an x inside every control of the configuration panel
+    QRect mapProbe;       // inside the spectrogram's colour map, in the bottom row
+    int panelColumn = -1; // an x inside every control of the configuration panel
     QVector<screen::Span> panelControls;
     double greyMapBrightness = 0.0;
     int sweepRowLate = -1;
@@ -250,8 +250,8 @@ void TestAcceptance::initTestCase()
     // The program's private runtime directory; Qt insists on mode 0700.
     runtimeDir = scratch.filePath(QStringLiteral("runtime"));
     QVERIFY(QDir().mkpath(runtimeDir));
-    QVERIFY(QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner));
+    QVERIFY(
+        QFile::setPermissions(runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
     // Two families, given here in the reverse of their sorted order, so that
     // "Amphibiens" must come first on screen and be the one chosen at start.
@@ -345,9 +345,8 @@ void TestAcceptance::startsOnTheFirstFamily()
     // The window covers the whole screen: no corner shows the bare root window.
     for (const QPoint corner : {QPoint(0, 0), QPoint(screenSize.width() - 1, 0), QPoint(0, screenSize.height() - 1),
                                 QPoint(screenSize.width() - 1, screenSize.height() - 1)})
-        QVERIFY2(qGray(image.pixel(corner)) > 100, qPrintable(QStringLiteral("corner %1,%2 is not the window's")
-                                                                  .arg(corner.x())
-                                                                  .arg(corner.y())));
+        QVERIFY2(qGray(image.pixel(corner)) > 100,
+                 qPrintable(QStringLiteral("corner %1,%2 is not the window's").arg(corner.x()).arg(corner.y())));
 
     // Two buttons side by side; the checked one is "Amphibiens", the first in
     // sorted order, on the left.
@@ -440,11 +439,13 @@ void TestAcceptance::enlargedPictureCoversTheWindow()
             return picture.height() > screenSize.height() * 6 / 10 || picture.width() > screenSize.width() * 9 / 10;
         },
         &enlarged);
-    QVERIFY2(enlarged, qPrintable(QStringLiteral("the enlarged picture is %1 × %2").arg(picture.width()).arg(picture.height())));
+    QVERIFY2(enlarged,
+             qPrintable(QStringLiteral("the enlarged picture is %1 × %2").arg(picture.width()).arg(picture.height())));
     QVERIFY2(qAbs(double(picture.width()) / picture.height() - 200.0 / 150.0) < 0.03,
              qPrintable(QStringLiteral("the picture is shown %1 × %2").arg(picture.width()).arg(picture.height())));
-    for (const QRect& beside : {QRect(0, 0, picture.left() - 4, screenSize.height()),
-                                QRect(picture.right() + 4, 0, screenSize.width() - picture.right() - 4, screenSize.height())})
+    for (const QRect& beside :
+         {QRect(0, 0, picture.left() - 4, screenSize.height()),
+          QRect(picture.right() + 4, 0, screenSize.width() - picture.right() - 4, screenSize.height())})
         QVERIFY2(screen::meanBrightness(image, beside) > 215,
                  qPrintable(QStringLiteral("the window beside the picture has a brightness of %1")
                                 .arg(screen::meanBrightness(image, beside))));
@@ -487,9 +488,8 @@ void TestAcceptance::playbackMovesTimeAndCursors()
     // half-black pixel, and no Polar colour has all three channels as high
     // as a half-white one.
     const auto blackColumns = [](const QImage& image, const QRect& graph) {
-        return screen::columnsWithVerticalRun(image, graph, 120, [](QRgb pixel) {
-            return qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel))) <= 140;
-        });
+        return screen::columnsWithVerticalRun(
+            image, graph, 120, [](QRgb pixel) { return qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel))) <= 140; });
     };
     const auto whiteColumns = [this](const QImage& image) {
         return screen::columnsWithVerticalRun(image, mapProbe, mapProbe.height() * 8 / 10, [](QRgb pixel) {
@@ -504,8 +504,7 @@ void TestAcceptance::playbackMovesTimeAndCursors()
         [&](const QImage& image) {
             graph = screen::boundsOfNear(image, topRightArea, waveformColour, 10);
             return graph.width() > 300 && graph.height() > 100 && !blackColumns(image, graph).isEmpty()
-                   && !whiteColumns(image).isEmpty()
-                   && timeText(image, controls) != timeBefore;
+                   && !whiteColumns(image).isEmpty() && timeText(image, controls) != timeBefore;
         },
         &playing);
     QVERIFY2(playing, "playback did not show the waveform, both cursors and a new time");
@@ -540,8 +539,7 @@ void TestAcceptance::playbackMovesTimeAndCursors()
             const QVector<int> cursor = blackColumns(image, graph);
             const QVector<int> spectroCursor = whiteColumns(image);
             return !cursor.isEmpty() && cursor.first() >= cursorFirst + 40 && !spectroCursor.isEmpty()
-                   && spectroCursor.first() >= spectroCursorFirst + 40
-                   && timeText(image, controls) != timeFirst;
+                   && spectroCursor.first() >= spectroCursorFirst + 40 && timeText(image, controls) != timeFirst;
         },
         &moved, 20000);
     QVERIFY2(moved, "the cursors and the time text did not follow the playback");
@@ -638,8 +636,8 @@ void TestAcceptance::gradientChoiceRecoloursTheSpectrogram()
     waitForScreen(
         QStringLiteral("configuration-end"),
         [&](const QImage& image) {
-            const QVector<screen::Span> now =
-                screen::verticalSpans(image, panelColumn, 0, topRow.bottom(), buttonColour, 3, 15);
+            const QVector<screen::Span> now = screen::verticalSpans(image, panelColumn, 0, topRow.bottom(),
+                                                                    buttonColour, 3, 15);
             const bool same = now.size() == previous.size()
                               && std::equal(now.begin(), now.end(), previous.begin(), [](const auto& a, const auto& b) {
                                      return a.first == b.first && a.last == b.last;
@@ -659,8 +657,8 @@ void TestAcceptance::gradientChoiceRecoloursTheSpectrogram()
     waitForScreen(
         QStringLiteral("colour-choices"),
         [&](const QImage& image) {
-            const QVector<screen::Span> spans =
-                screen::verticalSpans(image, panelColumn - 6, 0, topRow.bottom(), white, 0, 60);
+            const QVector<screen::Span> spans = screen::verticalSpans(image, panelColumn - 6, 0, topRow.bottom(), white,
+                                                                      0, 60);
             popupTop = spans.isEmpty() ? -1 : spans.first().first;
             return !spans.isEmpty();
         },
@@ -671,8 +669,8 @@ void TestAcceptance::gradientChoiceRecoloursTheSpectrogram()
     QVERIFY(click(QPoint(panelColumn - 36, popupTop + 15)));
     bool recoloured = false;
     const QImage grey = waitForScreen(
-        QStringLiteral("grayscale"), [&](const QImage& image) { return screen::greyShare(image, mapProbe, 1, 254) > 0.9; },
-        &recoloured);
+        QStringLiteral("grayscale"),
+        [&](const QImage& image) { return screen::greyShare(image, mapProbe, 1, 254) > 0.9; }, &recoloured);
     QVERIFY2(recoloured, "choosing \"Grayscale\" did not turn the spectrogram grey");
     QVERIFY(screen::changedShare(polar, grey, mapProbe) > 0.5);
     // Still the same picture: the sweep is the brightest line and it climbs.
@@ -727,8 +725,7 @@ void TestAcceptance::aMissingPictureLeavesThePictureEmpty()
     bool emptied = false;
     image = waitForScreen(
         QStringLiteral("species-without-picture"),
-        [&](const QImage& image) { return screen::countNear(image, pictureArea, rainetteColour, 12) == 0; },
-        &emptied);
+        [&](const QImage& image) { return screen::countNear(image, pictureArea, rainetteColour, 12) == 0; }, &emptied);
     QVERIFY2(emptied, "the previous picture stayed after choosing a species whose picture is missing");
 }
 
@@ -871,14 +868,13 @@ void TestAcceptance::layoutAdaptsToTheScreen()
                 // "Inverser les graphes", the panel's last control once it is
                 // scrolled to its end.
                 const int right = buttonsRightEdge(image, QRect(0, 0, size.width(), size.height() / 2)) - 4;
-                const QVector<screen::Span> spans =
-                    screen::verticalSpans(image, right, 0, size.height() / 2, buttonColour, 3, 15);
+                const QVector<screen::Span> spans = screen::verticalSpans(image, right, 0, size.height() / 2,
+                                                                          buttonColour, 3, 15);
                 QVERIFY(!spans.isEmpty());
                 QVERIFY(x.scroll(QPoint(right - 30, spans.first().middle()), 15, rest, &error));
                 QTest::qWait(1500);
-                const QVector<screen::Span> scrolled =
-                    screen::verticalSpans(shot(tag + QStringLiteral("-scrolled")), right, 0, size.height() / 2,
-                                          buttonColour, 3, 15);
+                const QVector<screen::Span> scrolled = screen::verticalSpans(
+                    shot(tag + QStringLiteral("-scrolled")), right, 0, size.height() / 2, buttonColour, 3, 15);
                 QVERIFY(!scrolled.isEmpty());
                 QVERIFY(x.click(QPoint(right - 30, scrolled.last().middle()), rest, &error));
             }
@@ -972,7 +968,8 @@ QStringList TestAcceptance::layoutProblems(const QImage& image, bool panelOpen, 
     if (swapped) {
         // The spectrogram's map: its red (Polar) is the only one right of the
         // middle column.
-        const QRect map = screen::boundsOf(image, topRight, [](QRgb pixel) { return qRed(pixel) > qGreen(pixel) + 60; });
+        const QRect map = screen::boundsOf(image, topRight,
+                                           [](QRgb pixel) { return qRed(pixel) > qGreen(pixel) + 60; });
         if (map.width() < 100 || map.height() < 60)
             problems << QStringLiteral("the spectrogram's map is %1 x %2").arg(map.width()).arg(map.height());
         besideLeft = map.isEmpty() ? width : map.left();
@@ -982,14 +979,15 @@ QStringList TestAcceptance::layoutProblems(const QImage& image, bool panelOpen, 
 
     // The panel's controls lie between the middle column and the plot.
     if (panelOpen) {
-        const QRect panel = screen::boundsOfNear(image, QRect(middleRight + 1, 0, besideLeft - middleRight - 1, menuBottom),
-                                                 buttonColour, 3);
+        const QRect panel = screen::boundsOfNear(
+            image, QRect(middleRight + 1, 0, besideLeft - middleRight - 1, menuBottom), buttonColour, 3);
         if (panel.width() < 150)
             problems << QStringLiteral("the panel is %1 pixels wide").arg(panel.width());
     }
     const int menuRight = panelOpen ? buttonsRightEdge(image, QRect(0, 0, besideLeft, menuBottom)) : middleRight;
     if (menuRight >= besideLeft)
-        problems << QStringLiteral("the menu (to %1) runs into the plot beside it (from %2)").arg(menuRight).arg(besideLeft);
+        problems
+            << QStringLiteral("the menu (to %1) runs into the plot beside it (from %2)").arg(menuRight).arg(besideLeft);
 
     // Both rows at least two fifths of the height: the top one ends with the
     // menu, the bottom one takes the rest but the grid's margin and spacing.
@@ -1064,8 +1062,9 @@ bool TestAcceptance::click(const QPoint& position)
 bool TestAcceptance::keys(const QStringList& names)
 {
     QString error;
-    if (x.run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + names,
-              nullptr, &error))
+    if (x.run(QStringLiteral("xdotool"),
+              QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + names, nullptr,
+              &error))
         return true;
     qWarning("keys %s failed: %s", qPrintable(names.join(QLatin1Char(' '))), qPrintable(error));
     return false;
@@ -1088,9 +1087,9 @@ bool TestAcceptance::startProgram(const QString& workingDirectory)
     // unwinder re-enters itself in the llvmpipe driver's JIT (which registers
     // unwind tables through malloc) and the program hangs before its first frame.
     const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       sanitizer + (sanitizer.isEmpty() ? QString() : QStringLiteral(":"))
-                           + QStringLiteral("detect_leaks=0:fast_unwind_on_malloc=1"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer
+                                                           + (sanitizer.isEmpty() ? QString() : QStringLiteral(":"))
+                                                           + QStringLiteral("detect_leaks=0:fast_unwind_on_malloc=1"));
 #endif
     // Switches that make Qt or GStreamer talk: the output must be the program's own.
     for (const char* name : {"QT_LOGGING_RULES", "QT_DEBUG_PLUGINS", "QT_MESSAGE_PATTERN", "GST_DEBUG"})
@@ -1176,10 +1175,9 @@ QVector<screen::Span> TestAcceptance::whiteBoxes(const QImage& image, const QRec
     // Rows with a white stretch (or one of the chosen entry's colour) as wide
     // as the narrowest list; the entries' text leaves that much of a row. The
     // window's own background, white at its very top, is left out.
-    return screen::bands(image, column.adjusted(0, 12, 0, 0), Qt::Horizontal, 40, 2,
-                         [](QRgb pixel) {
-                             return screen::isNear(pixel, white, 0) || screen::isNear(pixel, chosenEntryColour, 0);
-                         });
+    return screen::bands(image, column.adjusted(0, 12, 0, 0), Qt::Horizontal, 40, 2, [](QRgb pixel) {
+        return screen::isNear(pixel, white, 0) || screen::isNear(pixel, chosenEntryColour, 0);
+    });
 }
 
 QRect TestAcceptance::listFrame(const QImage& image) const
@@ -1237,8 +1235,7 @@ bool TestAcceptance::locateControls(const QImage& image, Controls* controls, QSt
     const auto isButton = [](QRgb pixel) { return screen::isNear(pixel, buttonColour, 3); };
 
     // From the bottom: "Configuration", then the row of round buttons.
-    const QVector<screen::Span> rows =
-        screen::bands(image, controls->middleColumn, Qt::Horizontal, 20, 4, isButton);
+    const QVector<screen::Span> rows = screen::bands(image, controls->middleColumn, Qt::Horizontal, 20, 4, isButton);
     if (rows.size() < 2) {
         *why = QStringLiteral("found %1 rows of buttons below the picture").arg(rows.size());
         return false;
@@ -1264,9 +1261,8 @@ bool TestAcceptance::locateControls(const QImage& image, Controls* controls, QSt
 
     // The time text is the line of text right above the round buttons.
     const QRect above(left, transportRow.first - 90, controls->middleColumn.width(), 90);
-    const QVector<screen::Span> lines = screen::bands(image, above, Qt::Horizontal, 1, 3, [](QRgb pixel) {
-        return screen::brightness(pixel) < 130;
-    });
+    const QVector<screen::Span> lines = screen::bands(image, above, Qt::Horizontal, 1, 3,
+                                                      [](QRgb pixel) { return screen::brightness(pixel) < 130; });
     if (lines.isEmpty()) {
         *why = QStringLiteral("found no time text above the round buttons");
         return false;

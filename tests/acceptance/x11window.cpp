@@ -27,11 +27,11 @@ bool windowPid(Display* display, Window window, Atom pidAtom, unsigned long* pid
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                                          &count, &remaining, &data);
+    const int status = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                                          &remaining, &data);
     const bool found = status == Success && type == XA_CARDINAL && format == 32 && count == 1 && data;
     if (found)
-        *pid = *reinterpret_cast<unsigned long*>(data);  // format 32 is handed out as longs
+        *pid = *reinterpret_cast<unsigned long*>(data); // format 32 is handed out as longs
     if (data)
         XFree(data);
     return found;

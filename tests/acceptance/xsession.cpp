@@ -97,8 +97,8 @@ bool XSession::click(const QPoint& position, const QPoint& parking, QString* err
 {
     return run(QStringLiteral("xdotool"),
                {QStringLiteral("mousemove"), QString::number(position.x()), QString::number(position.y()),
-                QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"),
-                QString::number(parking.x()), QString::number(parking.y())},
+                QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(parking.x()),
+                QString::number(parking.y())},
                nullptr, error);
 }
 

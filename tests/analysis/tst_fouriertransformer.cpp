@@ -266,23 +266,40 @@ void TestFourierTransformer::forwardMatchesDirectDft_data()
     // In doubles: an input at an odd offset is aligned unlike FFTW's buffers.
     QTest::addColumn<int>("offset");
 
-    QTest::newRow("impulse, Hamming 2048") << 2048 << "Hamming" << "impulse" << 0.0 << -1 << 0;
-    QTest::newRow("impulse, no window 8") << 8 << "" << "impulse" << 0.0 << -1 << 0;
-    QTest::newRow("sine bin 1, Hamming 2048") << 2048 << "Hamming" << "sine" << 1.0 << 1 << 0;
-    QTest::newRow("sine bin 93, Hamming 2048") << 2048 << "Hamming" << "sine" << 93.0 << 93 << 0;
-    QTest::newRow("sine bin 700.3, Hamming 2048") << 2048 << "Hamming" << "sine" << 700.3 << 700 << 0;
-    QTest::newRow("sine bin 1023, Hamming 2048") << 2048 << "Hamming" << "sine" << 1023.0 << 1023 << 0;
-    QTest::newRow("sine bin 250, Hann 2048") << 2048 << "Hann" << "sine" << 250.0 << 250 << 0;
-    QTest::newRow("sine bin 20.43, Blackman-Harris 2048") << 2048 << "Blackman-Harris" << "sine" << 20.43 << 20 << 0;
-    QTest::newRow("random, Blackman-Harris 2048") << 2048 << "Blackman-Harris" << "random" << 0.0 << -1 << 0;
-    QTest::newRow("sine bin 5, Rectangular 64") << 64 << "Rectangular" << "sine" << 5.0 << 5 << 0;
-    QTest::newRow("random, Hamming 2048") << 2048 << "Hamming" << "random" << 0.0 << -1 << 0;
-    QTest::newRow("random, Hann 4096") << 4096 << "Hann" << "random" << 0.0 << -1 << 0;
-    QTest::newRow("random, no window 2") << 2 << "" << "random" << 0.0 << -1 << 0;
-    QTest::newRow("random, Hamming 4") << 4 << "Hamming" << "random" << 0.0 << -1 << 0;
-    QTest::newRow("random, Hamming 2048, unaligned") << 2048 << "Hamming" << "random" << 0.0 << -1 << 1;
-    QTest::newRow("sine bin 93, Hamming 2048, unaligned") << 2048 << "Hamming" << "sine" << 93.0 << 93 << 1;
-    QTest::newRow("random, no window 64, unaligned") << 64 << "" << "random" << 0.0 << -1 << 3;
+    QTest::newRow("impulse, Hamming 2048") << 2048 << "Hamming"
+                                           << "impulse" << 0.0 << -1 << 0;
+    QTest::newRow("impulse, no window 8") << 8 << ""
+                                          << "impulse" << 0.0 << -1 << 0;
+    QTest::newRow("sine bin 1, Hamming 2048") << 2048 << "Hamming"
+                                              << "sine" << 1.0 << 1 << 0;
+    QTest::newRow("sine bin 93, Hamming 2048") << 2048 << "Hamming"
+                                               << "sine" << 93.0 << 93 << 0;
+    QTest::newRow("sine bin 700.3, Hamming 2048") << 2048 << "Hamming"
+                                                  << "sine" << 700.3 << 700 << 0;
+    QTest::newRow("sine bin 1023, Hamming 2048") << 2048 << "Hamming"
+                                                 << "sine" << 1023.0 << 1023 << 0;
+    QTest::newRow("sine bin 250, Hann 2048") << 2048 << "Hann"
+                                             << "sine" << 250.0 << 250 << 0;
+    QTest::newRow("sine bin 20.43, Blackman-Harris 2048") << 2048 << "Blackman-Harris"
+                                                          << "sine" << 20.43 << 20 << 0;
+    QTest::newRow("random, Blackman-Harris 2048") << 2048 << "Blackman-Harris"
+                                                  << "random" << 0.0 << -1 << 0;
+    QTest::newRow("sine bin 5, Rectangular 64") << 64 << "Rectangular"
+                                                << "sine" << 5.0 << 5 << 0;
+    QTest::newRow("random, Hamming 2048") << 2048 << "Hamming"
+                                          << "random" << 0.0 << -1 << 0;
+    QTest::newRow("random, Hann 4096") << 4096 << "Hann"
+                                       << "random" << 0.0 << -1 << 0;
+    QTest::newRow("random, no window 2") << 2 << ""
+                                         << "random" << 0.0 << -1 << 0;
+    QTest::newRow("random, Hamming 4") << 4 << "Hamming"
+                                       << "random" << 0.0 << -1 << 0;
+    QTest::newRow("random, Hamming 2048, unaligned") << 2048 << "Hamming"
+                                                     << "random" << 0.0 << -1 << 1;
+    QTest::newRow("sine bin 93, Hamming 2048, unaligned") << 2048 << "Hamming"
+                                                          << "sine" << 93.0 << 93 << 1;
+    QTest::newRow("random, no window 64, unaligned") << 64 << ""
+                                                     << "random" << 0.0 << -1 << 3;
 }
 
 void TestFourierTransformer::forwardMatchesDirectDft()
@@ -342,8 +359,7 @@ void TestFourierTransformer::forwardMatchesDirectDft()
         }
         QCOMPARE(loudest, peakBin);
         const long double expectedPower = std::norm(expected[size_t(peakBin)]);
-        QVERIFY(qAbs(std::norm(spectrum[size_t(peakBin)]) - double(expectedPower))
-                <= 1e-12 * double(expectedPower));
+        QVERIFY(qAbs(std::norm(spectrum[size_t(peakBin)]) - double(expectedPower)) <= 1e-12 * double(expectedPower));
     }
 }
 

@@ -136,11 +136,12 @@ bool levelsMatch(const double* levels, const std::vector<long double>& powers, Q
             continue;
         }
         const long double expected = 20.0L * std::log(1e6L * power);
-        const long double tolerance = 1e-9L * std::max(std::abs(expected), 1.0L)
-            + 1e-10L * std::sqrt(loudest / power);
+        const long double tolerance = 1e-9L * std::max(std::abs(expected), 1.0L) + 1e-10L * std::sqrt(loudest / power);
         if (!(std::abs(actual - expected) <= tolerance)) {
             *failure = QString("bin %1: %2 where %3 was expected")
-                           .arg(k).arg(actual, 0, 'g', 17).arg(double(expected), 0, 'g', 17);
+                           .arg(k)
+                           .arg(actual, 0, 'g', 17)
+                           .arg(double(expected), 0, 'g', 17);
             return false;
         }
     }
@@ -442,9 +443,9 @@ void TestSpectrogram::frameGeometry()
     }
     for (int f : checked) {
         QString failure;
-        QVERIFY2(levelsMatch(levels.constData() + f * bins,
-                             oraclePowers(frameBuffer(samples, step, overlap, f)), &failure),
-                 qPrintable(QString("frame %1, %2").arg(f).arg(failure)));
+        QVERIFY2(
+            levelsMatch(levels.constData() + f * bins, oraclePowers(frameBuffer(samples, step, overlap, f)), &failure),
+            qPrintable(QString("frame %1, %2").arg(f).arg(failure)));
     }
 
     // The window is applied to private frame buffers, never to the track.
@@ -473,8 +474,7 @@ void TestSpectrogram::frameOneTakesSamples221To881()
         return values;
     };
     QString failure;
-    QVERIFY2(levelsMatch(levels.constData() + bins, oraclePowers(buffer(221, 881)), &failure),
-             qPrintable(failure));
+    QVERIFY2(levelsMatch(levels.constData() + bins, oraclePowers(buffer(221, 881)), &failure), qPrintable(failure));
     // The comparison tells neighbouring buffers apart.
     QVERIFY(!levelsMatch(levels.constData() + bins, oraclePowers(buffer(220, 880)), &failure));
     QVERIFY(!levelsMatch(levels.constData() + bins, oraclePowers(buffer(222, 882)), &failure));
@@ -555,9 +555,9 @@ void TestSpectrogram::sinePeakBin()
         QVERIFY(std::abs(frame[bin] - expected) <= 1e-9L * std::abs(expected));
     }
     QString failure;
-    QVERIFY2(levelsMatch(levels.constData() + 7 * bins, oraclePowers(frameBuffer(samples, step, step / 2, 7)),
-                         &failure),
-             qPrintable(failure));
+    QVERIFY2(
+        levelsMatch(levels.constData() + 7 * bins, oraclePowers(frameBuffer(samples, step, step / 2, 7)), &failure),
+        qPrintable(failure));
 }
 
 void TestSpectrogram::unusableRecordingGivesEmptyResult_data()
@@ -654,12 +654,15 @@ void TestSpectrogram::queuedComputationsRunInRequestOrder()
         // Runs on the worker thread: holds it after the first result until the
         // test thread has stored the second recording.
         int emitted = 0;
-        connect(&threaded.worker, &Spectrogram::dataReady, &threaded.worker, [&](const QVector<double>&) {
-            if (++emitted == 1) {
-                firstOut.release();
-                resume.tryAcquire(1, 30000);
-            }
-        }, Qt::DirectConnection);
+        connect(
+            &threaded.worker, &Spectrogram::dataReady, &threaded.worker,
+            [&](const QVector<double>&) {
+                if (++emitted == 1) {
+                    firstOut.release();
+                    resume.tryAcquire(1, 30000);
+                }
+            },
+            Qt::DirectConnection);
         threaded.start();
 
         loadTrack(44100, pcmA);
@@ -773,8 +776,7 @@ void TestSpectrogram::overtakenComputationGivesNoResult()
     QFETCH(int, analysis);
     const std::vector<qint16> pcmLong = randomPcm(60 * 44100, 51u);
     const std::vector<qint16> pcmShort = randomPcm(2205, 52u);
-    const QVector<double> expectedShort =
-        computedHere(22050, pcmShort, static_cast<Spectrogram::Analysis>(analysis));
+    const QVector<double> expectedShort = computedHere(22050, pcmShort, static_cast<Spectrogram::Analysis>(analysis));
 
     Receiver receiver;
     QSignalSpy spy(&receiver, &Receiver::received);
@@ -901,7 +903,10 @@ void TestSpectrogram::fineToneIsOneLine()
             if (qAbs(k - peak) > 4)
                 QVERIFY2(frame[k] <= frame[peak] - 60.0,
                          qPrintable(QString("frame %1: bin %2 at %3 dB, the peak at %4 dB")
-                                        .arg(f).arg(k).arg(frame[k]).arg(frame[peak])));
+                                        .arg(f)
+                                        .arg(k)
+                                        .arg(frame[k])
+                                        .arg(frame[peak])));
         }
     }
     QVERIFY(framesChecked > frames / 2);
@@ -1019,8 +1024,11 @@ void TestSpectrogram::levelsWithinLogToleranceOfDirectComputation()
         // take minutes under the sanitisers.
         if (!same)
             QFAIL(qPrintable(QString("value %1 (frame %2, bin %3): %4 where %5 was expected")
-                                 .arg(i).arg(i / bins).arg(i % bins)
-                                 .arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
+                                 .arg(i)
+                                 .arg(i / bins)
+                                 .arg(i % bins)
+                                 .arg(got, 0, 'g', 17)
+                                 .arg(want, 0, 'g', 17)));
     }
     // The quiet stretch does bring levels near 0, where a relative error shows most.
     QVERIFY(crossings > 0);

@@ -129,18 +129,27 @@ void TestBadFiles::playlistOfBadFiles()
         {write("empty.wav", QByteArray()), false},
         {write("35-bytes.wav", layoutWith([](WavLayout& w) { w.cutAt = 35; })), false},
         {write("truncated-data-header.wav", layoutWith([](WavLayout& w) { w.cutAt = 40; })), false},
-        {write("adpcm-code-2.wav", layoutWith([](WavLayout& w) { w.formatCode = 2; w.bitsPerSample = 4; })), false},
-        {write("float-code-3.wav", layoutWith([](WavLayout& w) { w.formatCode = 3; w.bitsPerSample = 32; })), false},
-        {write("extensible.wav", layoutWith([](WavLayout& w) {
-             w.formatCode = 0xFFFE;
-             w.formatChunkSize = 40;
-             w.extensionSize = 22;
-         })),
+        {write("adpcm-code-2.wav", layoutWith([](WavLayout& w) {
+                   w.formatCode = 2;
+                   w.bitsPerSample = 4;
+               })),
          false},
-        {write("rifx-mono-8000hz-16bit.wav", layoutWith([](WavLayout& w) { w.chunkId = "RIFX"; })), true, 4001, 0.5, 49},
+        {write("float-code-3.wav", layoutWith([](WavLayout& w) {
+                   w.formatCode = 3;
+                   w.bitsPerSample = 32;
+               })),
+         false},
+        {write("extensible.wav", layoutWith([](WavLayout& w) {
+                   w.formatCode = 0xFFFE;
+                   w.formatChunkSize = 40;
+                   w.extensionSize = 22;
+               })),
+         false},
+        {write("rifx-mono-8000hz-16bit.wav", layoutWith([](WavLayout& w) { w.chunkId = "RIFX"; })), true, 4001, 0.5,
+         49},
         {write("list-before-fmt.wav", layoutWith([](WavLayout& w) {
-             w.chunksBeforeFormat = w.chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
-         })),
+                   w.chunksBeforeFormat = w.chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
+               })),
          false},
         // No channel, no value; no rate, no point; a 1 Hz step has no whole sample.
         {write("zero-channels.wav", layoutWith([](WavLayout& w) { w.channels = 0; })), true, 0, 0, 0},
@@ -160,8 +169,9 @@ void TestBadFiles::playlistOfBadFiles()
     }
     QFile catalogue(dataDir + "/korimo_data.json");
     QVERIFY(catalogue.open(QIODevice::WriteOnly));
-    catalogue.write(QJsonDocument(QJsonObject{{"Essais", QJsonObject{{"Mauvais fichiers", QJsonObject{{"sons", sons}}}}}})
-                        .toJson());
+    catalogue.write(
+        QJsonDocument(QJsonObject{{"Essais", QJsonObject{{"Mauvais fichiers", QJsonObject{{"sons", sons}}}}}})
+            .toJson());
     catalogue.close();
 
     MainWidget window(dataDir);

@@ -66,8 +66,8 @@ void TestCommandLine::options_data()
     QTest::newRow("single dash, parent") << QStringList{"-data", "../autres"} << A::Run << "/home/lea/autres";
     QTest::newRow("accents kept") << QStringList{"--data", "/srv/Chauves-souris été"} << A::Run
                                   << "/srv/Chauves-souris été";
-    QTest::newRow("Qt options left to Qt") << QStringList{"-platform", "offscreen", "-style", "fusion"} << A::Run
-                                           << defaultDir;
+    QTest::newRow("Qt options left to Qt")
+        << QStringList{"-platform", "offscreen", "-style", "fusion"} << A::Run << defaultDir;
     QTest::newRow("Qt option then --data") << QStringList{"-platform", "offscreen", "--data", "/a"} << A::Run << "/a";
     QTest::newRow("--help") << QStringList{"--help"} << A::ShowHelp << defaultDir;
     QTest::newRow("-h") << QStringList{"-h"} << A::ShowHelp << defaultDir;
@@ -143,8 +143,8 @@ void TestCommandLine::programLogsTheDataDirectory_data()
 
     QTest::newRow("no option: ./data") << QStringList{} << "data";
     QTest::newRow("--data relative, missing") << QStringList{"--data", "absent/"} << "absent";
-    QTest::newRow("--data, Qt option first") << QStringList{"-platform", "offscreen", "--data", "mes sons"}
-                                             << "mes sons";
+    QTest::newRow("--data, Qt option first")
+        << QStringList{"-platform", "offscreen", "--data", "mes sons"} << "mes sons";
 }
 
 void TestCommandLine::programLogsTheDataDirectory()

@@ -33,7 +33,16 @@ constexpr int playerTimeout = 20000;
 constexpr int sampleRate = 8000;
 
 // What a row checks after its key.
-enum class Effect { State, Position, Recording, Species, Rate, Fit, Nothing };
+enum class Effect
+{
+    State,
+    Position,
+    Recording,
+    Species,
+    Rate,
+    Fit,
+    Nothing
+};
 
 // The item the focus mark goes to for this focused item: the species list for
 // its entries, which it hands its focus to.
@@ -257,8 +266,8 @@ void TestKeyboardShortcuts::keys()
         QCOMPARE(int(menu->player()->state()), expected.toInt());
         break;
     case Effect::Position:
-        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(position() - expected.toLongLong()) <= 50, qPrintable(QString::number(position())),
-                                  playerTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(position() - expected.toLongLong()) <= 50,
+                                  qPrintable(QString::number(position())), playerTimeout);
         QCOMPARE(menu->player()->state(), stateBefore);
         break;
     case Effect::Recording:
@@ -284,7 +293,8 @@ void TestKeyboardShortcuts::keys()
     }
     case Effect::Rate:
         QCOMPARE(rate->property("currentIndex").toInt(), expected.toInt());
-        QCOMPARE(menu->player()->playbackRate(), menu->playerControls()->playbackRates().at(expected.toInt()).toDouble());
+        QCOMPARE(menu->player()->playbackRate(),
+                 menu->playerControls()->playbackRates().at(expected.toInt()).toDouble());
         break;
     case Effect::Fit:
         QCOMPARE(spectro->xAxis->range(), fittedTime);
@@ -345,9 +355,9 @@ void TestKeyboardShortcuts::everyTabStopShowsTheFocusMark()
         QCOMPARE(frame->height(), focused->height());
         QVERIFY(frame->property("border").value<QObject*>()->property("width").toReal() >= 2);
     }
-    for (const char* expected : {"familyButton", "speciesList", "timeSlider", "prevButton", "stopButton",
-                                 "playButton", "nextButton", "controlVisibility", "shortcutsButton", "rate",
-                                 "checkX", "checkY", "followCheck", "speciesSearch"})
+    for (const char* expected :
+         {"familyButton", "speciesList", "timeSlider", "prevButton", "stopButton", "playButton", "nextButton",
+          "controlVisibility", "shortcutsButton", "rate", "checkX", "checkY", "followCheck", "speciesSearch"})
         QVERIFY2(visited.contains(QString::fromLatin1(expected)), qPrintable(visited.join(QLatin1Char(' '))));
     // One stop for the whole list, not one per entry.
     QVERIFY(!visited.contains(QStringLiteral("speciesEntry")));
@@ -396,8 +406,9 @@ void TestKeyboardShortcuts::shortcutListFromTheMenu()
     collect(menu->view()->quickWindow()->contentItem(), QStringLiteral("shortcutText"), labels);
     for (QQuickItem* label : labels)
         texts.append(label->property("text").toString());
-    for (const char* expected : {"Espace", "Lecture / pause", "Échap", "Arrêt", "Maj + ← / →", "Début",
-                                 "Page préc. / Page suiv.", "↑ / ↓", "+ / −", "F", "Entrée", "Double-clic sur un graphe"})
+    for (const char* expected :
+         {"Espace", "Lecture / pause", "Échap", "Arrêt", "Maj + ← / →", "Début", "Page préc. / Page suiv.", "↑ / ↓",
+          "+ / −", "F", "Entrée", "Double-clic sur un graphe"})
         QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
 
     // Its own keys close it: Escape here closes the list and stops nothing.

@@ -44,8 +44,7 @@ struct Cell
     int row = -1, column = -1, rowSpan = -1, columnSpan = -1;
     bool operator==(const Cell& other) const
     {
-        return row == other.row && column == other.column && rowSpan == other.rowSpan
-               && columnSpan == other.columnSpan;
+        return row == other.row && column == other.column && rowSpan == other.rowSpan && columnSpan == other.columnSpan;
     }
 };
 
@@ -92,8 +91,12 @@ template<>
 char* toString(const Cell& cell)
 {
     return qstrdup(QString("(row %1, column %2, span %3 x %4)")
-                       .arg(cell.row).arg(cell.column).arg(cell.rowSpan).arg(cell.columnSpan)
-                       .toUtf8().constData());
+                       .arg(cell.row)
+                       .arg(cell.column)
+                       .arg(cell.rowSpan)
+                       .arg(cell.columnSpan)
+                       .toUtf8()
+                       .constData());
 }
 } // namespace QTest
 
@@ -155,9 +158,7 @@ void TestMainWidget::publishesTheObjectsAndLaysThemOut()
     QVERIFY(window.isWindow());
 
     QQmlContext* context = view->rootContext();
-    auto published = [context](const char* name) {
-        return context->contextProperty(name).value<QObject*>();
-    };
+    auto published = [context](const char* name) { return context->contextProperty(name).value<QObject*>(); };
     QCOMPARE(QString(published("jsoncare")->metaObject()->className()), QString("JsonCaretaker"));
     QCOMPARE(published("playercontrols"), player);
     // The menu reaches the spectrogram plot, never the worker.
@@ -176,8 +177,8 @@ void TestMainWidget::publishesTheObjectsAndLaysThemOut()
     QCOMPARE(cellOf(grid, audio), (Cell{0, 1, 1, 1}));
     QCOMPARE(cellOf(grid, view), (Cell{0, 0, 1, 1}));
     QCOMPARE(cellOf(grid, spectrogram), (Cell{1, 0, 1, 2}));
-    for (QWidget* widget : {static_cast<QWidget*>(view), static_cast<QWidget*>(audio),
-                            static_cast<QWidget*>(spectrogram)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(view), static_cast<QWidget*>(audio), static_cast<QWidget*>(spectrogram)})
         QCOMPARE(widget->parentWidget(), &window);
 
     QVERIFY(window.spectroOrAudio());
@@ -379,8 +380,8 @@ void TestMainWidget::drawnResultIsLetGo()
     QVERIFY(loaded.load(firstLevel, [&whileDrawn] { whileDrawn = settledResidentKiB(); }));
     QTest::qWait(200);
     const qint64 afterwards = settledResidentKiB();
-    qInfo("resident memory: %lld KiB as the map was drawn, %lld KiB after, levels %lld KiB", whileDrawn,
-          afterwards, resultKiB);
+    qInfo("resident memory: %lld KiB as the map was drawn, %lld KiB after, levels %lld KiB", whileDrawn, afterwards,
+          resultKiB);
 #ifndef KORIMO_SANITIZED
     QVERIFY2(whileDrawn - afterwards > resultKiB / 2,
              qPrintable(QStringLiteral("only %1 KiB were given back").arg(whileDrawn - afterwards)));
@@ -495,9 +496,10 @@ void TestMainWidget::choosingASpeciesShowsItsFirstRecording()
     catalogue.writeWav("/merle-3.wav", 8000, 8000);
     catalogue.writeWav("/pinson.wav", 8000, 8000 * 30);
     catalogue.writeCatalogue(QJsonObject{
-        {"Oiseaux", QJsonObject{{"Merle", QJsonObject{{"sons", QJsonArray{"/merle-1.wav", "/merle-2.wav", "/merle-3.wav"}}}},
-                                {"Pinson", QJsonObject{{"sons", QJsonArray{"/pinson.wav"}}}},
-                                {"Muet", QJsonObject{{"sons", QJsonArray()}}}}}});
+        {"Oiseaux",
+         QJsonObject{{"Merle", QJsonObject{{"sons", QJsonArray{"/merle-1.wav", "/merle-2.wav", "/merle-3.wav"}}}},
+                     {"Pinson", QJsonObject{{"sons", QJsonArray{"/pinson.wav"}}}},
+                     {"Muet", QJsonObject{{"sons", QJsonArray()}}}}}});
     MenuWindow menu(catalogue.dataDir());
     PlayerControls* controls = menu.playerControls();
     QMediaPlayer* player = menu.player();
@@ -514,7 +516,8 @@ void TestMainWidget::choosingASpeciesShowsItsFirstRecording()
         choose(before);
         QTRY_COMPARE(loaded.count(), 1);
         if (playing) {
-            QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "run through CTest: the pulseaudio fixture sets PULSE_SERVER");
+            QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"),
+                     "run through CTest: the pulseaudio fixture sets PULSE_SERVER");
             controls->playClicked();
             QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, 20000);
         }
@@ -528,9 +531,8 @@ void TestMainWidget::choosingASpeciesShowsItsFirstRecording()
     QSignalSpy durations(controls, &PlayerControls::newDuration);
     // What the menu showed when the recording was announced.
     QStringList namesShownAtLoad;
-    QObject::connect(controls, &PlayerControls::newTrack, controls, [&] {
-        namesShownAtLoad.append(menu.item("songNameLabel")->property("text").toString());
-    });
+    QObject::connect(controls, &PlayerControls::newTrack, controls,
+                     [&] { namesShownAtLoad.append(menu.item("songNameLabel")->property("text").toString()); });
 
     choose(species);
     const int count = species == "Merle" ? 3 : species == "Pinson" ? 1 : 0;
@@ -624,7 +626,7 @@ void findCut(QQuickItem* item, QRectF bounds, bool scrolled, QStringList& cut)
 
 void TestMainWidget::layoutAdapts_data()
 {
-    QTest::addColumn<QSize>("size");  // empty: the window's minimum
+    QTest::addColumn<QSize>("size"); // empty: the window's minimum
     QTest::addColumn<bool>("panel");
     QTest::addColumn<bool>("swapped");
 
@@ -633,7 +635,8 @@ void TestMainWidget::layoutAdapts_data()
         for (bool panel : {false, true})
             for (bool swapped : {false, true})
                 QTest::addRow("%s, panel %s, %s",
-                              size.isEmpty() ? "minimum" : qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())),
+                              size.isEmpty() ? "minimum"
+                                             : qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())),
                               panel ? "open" : "shut", swapped ? "swapped" : "as at start")
                     << size << panel << swapped;
 }
@@ -661,8 +664,9 @@ void TestMainWidget::layoutAdapts()
     QCoreApplication::processEvents();
 
     // The window goes down to the smallest size checked, panel open or not.
-    QVERIFY2(window.minimumSize().width() <= 1024 && window.minimumSize().height() <= 640,
-             qPrintable(QStringLiteral("%1 x %2").arg(window.minimumSize().width()).arg(window.minimumSize().height())));
+    QVERIFY2(
+        window.minimumSize().width() <= 1024 && window.minimumSize().height() <= 640,
+        qPrintable(QStringLiteral("%1 x %2").arg(window.minimumSize().width()).arg(window.minimumSize().height())));
     const QSize target = size.isEmpty() ? window.minimumSize() : size;
     window.resize(target);
     QTRY_COMPARE(window.size(), target);

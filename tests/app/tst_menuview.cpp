@@ -24,7 +24,7 @@ void record(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     recorded.append(message);
 }
-}
+} // namespace
 
 void TestMenuView::warnings_data()
 {

@@ -138,7 +138,7 @@ void TestPictureProvider::hugePictureServedFromOneDecode()
     QCOMPARE(colourAt(enlarged, 0.5, 0.9), QColor(Qt::blue));
 
     // The same path with other contents is not the picture kept.
-    QTest::qWait(20);  // a modification time of its own
+    QTest::qWait(20); // a modification time of its own
     QVERIFY(PngFixtures::writeHuge(path, 4000, 2400, Qt::green, Qt::yellow));
     const QImage changed = provider.requestImage(idFor(path), &size, QSize(1000, 1000));
     QCOMPARE(changed.size(), QSize(1000, 600));

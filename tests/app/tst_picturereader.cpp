@@ -26,7 +26,6 @@ bool near(const QColor& a, const QColor& b, int tolerance)
            && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
-
 } // namespace
 
 class TestPictureReader : public QObject
@@ -146,8 +145,8 @@ void TestPictureReader::overTheLimit()
     QFETCH(bool, shown);
 
     // 800 × 600 against a limit of 100 000 pixels stands for a huge picture.
-    const QString path = writePicture(QStringLiteral("large.") + QString::fromLatin1(format).toLower(),
-                                      QSize(800, 600), format);
+    const QString path = writePicture(QStringLiteral("large.") + QString::fromLatin1(format).toLower(), QSize(800, 600),
+                                      format);
     QVERIFY(!path.isEmpty());
     PictureReader reader(path, 100000);
     QVERIFY(reader.isReadable());

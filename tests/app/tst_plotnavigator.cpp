@@ -49,7 +49,7 @@ QString show(const QCPRange& range)
     return QStringLiteral("[%1, %2]").arg(range.lower, 0, 'g', 10).arg(range.upper, 0, 'g', 10);
 }
 
-#define COMPARE_RANGE(actual, expected) \
+#define COMPARE_RANGE(actual, expected)                                                                                \
     QVERIFY2((actual) == (expected), qPrintable(show(actual) + QStringLiteral(" instead of ") + show(expected)))
 
 QPoint pointAt(QCustomPlot* plot, double seconds)
@@ -99,8 +99,8 @@ void TestPlotNavigator::init()
 {
     QVERIFY(startFixture());
     fixture->writeWav(QStringLiteral("/sons/long.wav"), sampleRate, sampleRate * longSeconds);
-    fixture->writeCatalogue(QJsonObject{
-        {"Oiseaux", QJsonObject{{"Butor", QJsonObject{{"sons", QJsonArray{"/sons/long.wav"}}}}}}});
+    fixture->writeCatalogue(
+        QJsonObject{{"Oiseaux", QJsonObject{{"Butor", QJsonObject{{"sons", QJsonArray{"/sons/long.wav"}}}}}}});
     menu = std::make_unique<MenuWindow>(fixture->dataDir());
     menu->player()->setMuted(true);
     navigator = menu->view()->rootContext()->contextProperty("plotnavigation").value<PlotNavigator*>();
@@ -161,11 +161,16 @@ void TestPlotNavigator::clickSeeksToTheTimeUnderThePointer_data()
     QTest::addColumn<double>("to");
     QTest::addColumn<double>("seconds");
 
-    QTest::newRow("spectrogram, whole recording, stopped") << "spectrogram" << "stopped" << 0.0 << 0.0 << 437.3;
-    QTest::newRow("waveform, whole recording, stopped") << "waveform" << "stopped" << 0.0 << 0.0 << 123.4;
-    QTest::newRow("spectrogram, zoomed in, playing") << "spectrogram" << "playing" << 300.0 << 310.0 << 307.25;
-    QTest::newRow("waveform, zoomed in, paused") << "waveform" << "paused" << 580.0 << 582.0 << 581.111;
-    QTest::newRow("spectrogram, near the start, paused") << "spectrogram" << "paused" << 0.0 << 1.0 << 0.013;
+    QTest::newRow("spectrogram, whole recording, stopped") << "spectrogram"
+                                                           << "stopped" << 0.0 << 0.0 << 437.3;
+    QTest::newRow("waveform, whole recording, stopped") << "waveform"
+                                                        << "stopped" << 0.0 << 0.0 << 123.4;
+    QTest::newRow("spectrogram, zoomed in, playing") << "spectrogram"
+                                                     << "playing" << 300.0 << 310.0 << 307.25;
+    QTest::newRow("waveform, zoomed in, paused") << "waveform"
+                                                 << "paused" << 580.0 << 582.0 << 581.111;
+    QTest::newRow("spectrogram, near the start, paused") << "spectrogram"
+                                                         << "paused" << 0.0 << 1.0 << 0.013;
 }
 
 void TestPlotNavigator::clickSeeksToTheTimeUnderThePointer()
@@ -198,9 +203,9 @@ void TestPlotNavigator::clickSeeksToTheTimeUnderThePointer()
                               playerTimeout);
     // A click moves neither plot.
     QCOMPARE(target->xAxis->range(), rangeBefore);
-    const QMediaPlayer::State expectedState = state == QLatin1String("playing") ? QMediaPlayer::PlayingState
-                                              : state == QLatin1String("paused")  ? QMediaPlayer::PausedState
-                                                                                  : menu->player()->state();
+    const QMediaPlayer::State expectedState = state == QLatin1String("playing")  ? QMediaPlayer::PlayingState
+                                              : state == QLatin1String("paused") ? QMediaPlayer::PausedState
+                                                                                 : menu->player()->state();
     QCOMPARE(menu->player()->state(), expectedState);
     if (state != QLatin1String("stopped"))
         return;
@@ -208,7 +213,8 @@ void TestPlotNavigator::clickSeeksToTheTimeUnderThePointer()
     menu->playerControls()->playClicked();
     QTRY_COMPARE_WITH_TIMEOUT(menu->player()->state(), QMediaPlayer::PlayingState, playerTimeout);
     QTest::qWait(300);
-    QVERIFY2(position() >= expected - seekTolerance && position() < expected + 3000, qPrintable(QString::number(position())));
+    QVERIFY2(position() >= expected - seekTolerance && position() < expected + 3000,
+             qPrintable(QString::number(position())));
 }
 
 void TestPlotNavigator::dragAndWheelKeepTheirWork_data()

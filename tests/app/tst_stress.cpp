@@ -112,7 +112,7 @@ struct ExpectedMap
         return sampled(cells, [](int, int, double cell) { return cell == 0.0; });
     }
 
-    template <typename Check>
+    template<typename Check>
     static bool sampled(QCPColorMapData* cells, Check check)
     {
         const int keys = cells->keySize();
@@ -244,8 +244,8 @@ void TestStress::initTestCase()
             Recording recording;
             recording.sampleRate = rates[(s + k) % 3];
             const double seconds = 0.4 + 0.3 * ((s * 3 + k) % 4);
-            const QString relative = QStringLiteral("/sons/mono-%1hz-16bit-%2-%3.wav")
-                                         .arg(recording.sampleRate).arg(s).arg(k);
+            const QString relative =
+                QStringLiteral("/sons/mono-%1hz-16bit-%2-%3.wav").arg(recording.sampleRate).arg(s).arg(k);
             recording.path = dataDir + relative;
             recording.samples = noiseAndTone(int(seconds * recording.sampleRate), recording.sampleRate, seed);
             QVERIFY(writeWav(recording));
@@ -420,7 +420,10 @@ void TestStress::rapidChoicesWhilePlaying()
             const double got = cells->cell(frame, bin);
             if (!sameLevel(got, want))
                 QFAIL(qPrintable(QStringLiteral("map cell (%1, %2) is %3, the recording's level is %4")
-                                     .arg(frame).arg(bin).arg(got).arg(want)));
+                                     .arg(frame)
+                                     .arg(bin)
+                                     .arg(got)
+                                     .arg(want)));
         }
     }
 
@@ -497,8 +500,8 @@ void TestStress::burstBetweenLongRecordingsDrawsOnlyTheLast()
 
     const qint64 peak = statusKiB("VmHWM");
     const qint64 afterBurst = settledResidentKiB();
-    qInfo("resident memory: %lld KiB with the long recording, %lld KiB after the burst, peak %lld KiB",
-          oneRecording, afterBurst, peak);
+    qInfo("resident memory: %lld KiB with the long recording, %lld KiB after the burst, peak %lld KiB", oneRecording,
+          afterBurst, peak);
 #ifndef KORIMO_SANITIZED
     constexpr qint64 marginKiB = 100 * 1024;
     QVERIFY2(afterBurst - oneRecording < marginKiB,

@@ -161,8 +161,7 @@ void TestJsonCaretaker::familiesInAscendingOrder_data()
         << QStringList({"B", "Z", "a", "b", "e", u8"É"});
     // U+1F600 is a surrogate pair starting with 0xD83D, below U+FF21.
     QTest::newRow("UTF-16 code units, not code points")
-        << QByteArray(u8R"({"Ａ": {}, "😀": {}, "z": {}})")
-        << QStringList({"z", u8"😀", u8"Ａ"});
+        << QByteArray(u8R"({"Ａ": {}, "😀": {}, "z": {}})") << QStringList({"z", u8"😀", u8"Ａ"});
     QTest::newRow("families of any value are listed")
         << QByteArray(R"({"x": 3, "a": "text", "m": null, "k": [1, 2], "c": true})")
         << QStringList({"a", "c", "k", "m", "x"});
@@ -174,8 +173,7 @@ void TestJsonCaretaker::familiesInAscendingOrder_data()
         << QByteArray(R"({" ": {}, "": {}, "a": {}})") << QStringList({"", " ", "a"});
     QTest::newRow("byte order mark accepted")
         << QByteArray("\xEF\xBB\xBF{\"Oiseaux\": {}}") << QStringList({"Oiseaux"});
-    QTest::newRow("CRLF line ends")
-        << QByteArray("{\r\n\"Oiseaux\": {\r\n}\r\n}\r\n") << QStringList({"Oiseaux"});
+    QTest::newRow("CRLF line ends") << QByteArray("{\r\n\"Oiseaux\": {\r\n}\r\n}\r\n") << QStringList({"Oiseaux"});
     QTest::newRow("empty object") << QByteArray("{}") << QStringList();
     QTest::newRow("top-level array") << QByteArray(R"([{"Oiseaux": {}}])") << QStringList();
     QTest::newRow("top-level string") << QByteArray(R"("Oiseaux")") << QStringList();
@@ -197,7 +195,7 @@ void TestJsonCaretaker::familiesInAscendingOrder()
 void TestJsonCaretaker::unreadablePathsGiveEmptyCatalogue_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("fifo");  // made a FIFO without a writer first
+    QTest::addColumn<bool>("fifo"); // made a FIFO without a writer first
 
     QTest::newRow("missing file") << QString("missing.json") << false;
     QTest::newRow("directory") << QString(".") << false;
@@ -227,48 +225,39 @@ void TestJsonCaretaker::speciesOfFamily_data()
     QTest::addColumn<QVariantList>("expected");
 
     QTest::newRow("descending, whatever the file order")
-        << QByteArray(R"({"F": {"B": {"sons": ["/b1", "/b2"]}, "C": {"sons": ["/c"]}, "A": {}}})")
-        << "F" << QVariantList({"C", 1, "B", 2, "A", 0});
-    QTest::newRow("case and accents descending")
-        << QByteArray(u8R"({"F": {"E": {}, "é": {}, "Z": {}, "e": {}}})")
-        << "F" << QVariantList({u8"é", 0, "e", 0, "Z", 0, "E", 0});
-    QTest::newRow("not a family")
-        << QByteArray(R"({"F": {"A": {}}})") << "G" << QVariantList();
-    QTest::newRow("species name is not a family")
-        << QByteArray(R"({"F": {"A": {}}})") << "A" << QVariantList();
+        << QByteArray(R"({"F": {"B": {"sons": ["/b1", "/b2"]}, "C": {"sons": ["/c"]}, "A": {}}})") << "F"
+        << QVariantList({"C", 1, "B", 2, "A", 0});
+    QTest::newRow("case and accents descending") << QByteArray(u8R"({"F": {"E": {}, "é": {}, "Z": {}, "e": {}}})")
+                                                 << "F" << QVariantList({u8"é", 0, "e", 0, "Z", 0, "E", 0});
+    QTest::newRow("not a family") << QByteArray(R"({"F": {"A": {}}})") << "G" << QVariantList();
+    QTest::newRow("species name is not a family") << QByteArray(R"({"F": {"A": {}}})") << "A" << QVariantList();
     QTest::newRow("family name differs in case")
         << QByteArray(R"({"Oiseaux": {"A": {}}})") << "oiseaux" << QVariantList();
-    QTest::newRow("family without species")
-        << QByteArray(R"({"F": {}})") << "F" << QVariantList();
-    QTest::newRow("family whose value is a number")
-        << QByteArray(R"({"F": 12})") << "F" << QVariantList();
-    QTest::newRow("family whose value is an array")
-        << QByteArray(R"({"F": [{"A": {}}]})") << "F" << QVariantList();
+    QTest::newRow("family without species") << QByteArray(R"({"F": {}})") << "F" << QVariantList();
+    QTest::newRow("family whose value is a number") << QByteArray(R"({"F": 12})") << "F" << QVariantList();
+    QTest::newRow("family whose value is an array") << QByteArray(R"({"F": [{"A": {}}]})") << "F" << QVariantList();
     QTest::newRow("species whose value is not an object")
-        << QByteArray(R"({"F": {"S": "sons", "N": 4, "L": ["/a.wav"]}})")
-        << "F" << QVariantList({"S", 0, "N", 0, "L", 0});
+        << QByteArray(R"({"F": {"S": "sons", "N": 4, "L": ["/a.wav"]}})") << "F"
+        << QVariantList({"S", 0, "N", 0, "L", 0});
     QTest::newRow("sons that are not an array")
-        << QByteArray(R"({"F": {"S": {"sons": "/a.wav"}, "O": {"sons": {"a": "/a.wav"}}, "N": {"sons": null}}})")
-        << "F" << QVariantList({"S", 0, "O", 0, "N", 0});
+        << QByteArray(R"({"F": {"S": {"sons": "/a.wav"}, "O": {"sons": {"a": "/a.wav"}}, "N": {"sons": null}}})") << "F"
+        << QVariantList({"S", 0, "O", 0, "N", 0});
     QTest::newRow("every element counts, whatever its type")
-        << QByteArray(R"({"F": {"S": {"sons": [1, 2.5, true, null, {}, [], "/x.wav"]}}})")
-        << "F" << QVariantList({"S", 7});
+        << QByteArray(R"({"F": {"S": {"sons": [1, 2.5, true, null, {}, [], "/x.wav"]}}})") << "F"
+        << QVariantList({"S", 7});
     QTest::newRow("shared name counted from the first family")
         << QByteArray(R"({"Beta": {"Pie": {"sons": ["/b1", "/b2", "/b3"]}, "Geai": {"sons": ["/g"]}},
                          "Alpha": {"Pie": {"sons": ["/a"]}}})")
         << "Beta" << QVariantList({"Pie", 1, "Geai", 1});
     QTest::newRow("first family in code unit order, not file order")
-        << QByteArray(R"({"b": {"S": {"sons": ["/1", "/2"]}}, "B": {"S": {}}})")
-        << "b" << QVariantList({"S", 0});
+        << QByteArray(R"({"b": {"S": {"sons": ["/1", "/2"]}}, "B": {"S": {}}})") << "b" << QVariantList({"S", 0});
     QTest::newRow("first family even when its entry is not an object")
-        << QByteArray(R"({"B": {"S": {"sons": ["/1", "/2"]}}, "A": {"S": 7}})")
-        << "B" << QVariantList({"S", 0});
+        << QByteArray(R"({"B": {"S": {"sons": ["/1", "/2"]}}, "A": {"S": 7}})") << "B" << QVariantList({"S", 0});
     QTest::newRow("repeated species key: the later counts")
-        << QByteArray(R"({"F": {"S": {}, "T": 3, "S": {"sons": ["/1", "/2"]}, "T": {"sons": ["/t"]}}})")
-        << "F" << QVariantList({"T", 1, "S", 2});
+        << QByteArray(R"({"F": {"S": {}, "T": 3, "S": {"sons": ["/1", "/2"]}, "T": {"sons": ["/t"]}}})") << "F"
+        << QVariantList({"T", 1, "S", 2});
     QTest::newRow("repeated family key: the later counts")
-        << QByteArray(R"({"F": {}, "F": {"B": {"sons": ["/b"]}}})")
-        << "F" << QVariantList({"B", 1});
+        << QByteArray(R"({"F": {}, "F": {"B": {"sons": ["/b"]}}})") << "F" << QVariantList({"B", 1});
 }
 
 void TestJsonCaretaker::speciesOfFamily()
@@ -297,36 +286,44 @@ void TestJsonCaretaker::sendPathsFillsTrack_data()
     QTest::addColumn<QString>("description");
 
     // Expected paths are given without the data directory, which the test puts in front.
-    QTest::newRow("complete species")
-        << QByteArray(u8R"({"Oiseaux": {"Merle noir": {"image": "/img/merle.png",
+    QTest::newRow("complete species") << QByteArray(u8R"({"Oiseaux": {"Merle noir": {"image": "/img/merle.png",
                            "sons": ["/sons/merle.wav", "/sons/merle-2.wav"],
                            "credits": "© Jean", "description": "Chante à l'aube.", "autre": 1}}})")
-        << u8"Merle noir" << "/img/merle.png" << QStringList({"/sons/merle.wav", "/sons/merle-2.wav"})
-        << u8"© Jean" << u8"Chante à l'aube.";
+                                      << u8"Merle noir" << "/img/merle.png"
+                                      << QStringList({"/sons/merle.wav", "/sons/merle-2.wav"}) << u8"© Jean"
+                                      << u8"Chante à l'aube.";
     QTest::newRow("sounds keep file order")
-        << QByteArray(R"({"F": {"S": {"sons": ["/z.wav", "/a.wav", "/m.wav", "/a.wav"]}}})")
-        << "S" << "" << QStringList({"/z.wav", "/a.wav", "/m.wav", "/a.wav"}) << "" << "";
-    QTest::newRow("missing members")
-        << QByteArray(R"({"F": {"S": {}}})") << "S" << "" << QStringList() << "" << "";
+        << QByteArray(R"({"F": {"S": {"sons": ["/z.wav", "/a.wav", "/m.wav", "/a.wav"]}}})") << "S"
+        << "" << QStringList({"/z.wav", "/a.wav", "/m.wav", "/a.wav"}) << ""
+        << "";
+    QTest::newRow("missing members") << QByteArray(R"({"F": {"S": {}}})") << "S"
+                                     << "" << QStringList() << ""
+                                     << "";
     QTest::newRow("members of other types")
         << QByteArray(R"({"F": {"S": {"image": 5, "sons": "/a.wav", "credits": ["c"], "description": {"d": 1}}}})")
-        << "S" << "" << QStringList() << "" << "";
-    QTest::newRow("species whose value is a string")
-        << QByteArray(R"({"F": {"S": "/a.wav"}})") << "S" << "" << QStringList() << "" << "";
+        << "S"
+        << "" << QStringList() << ""
+        << "";
+    QTest::newRow("species whose value is a string") << QByteArray(R"({"F": {"S": "/a.wav"}})") << "S"
+                                                     << "" << QStringList() << ""
+                                                     << "";
     QTest::newRow("sounds that are not strings")
         << QByteArray(R"({"F": {"S": {"sons": [3, 1.5, -2, 1e20, 123456789012, true, false, null,
                                                    {"a": "/x"}, ["/y"], "/x.wav"]}}})")
-        << "S" << ""
-        << QStringList({"3", "1.5", "-2", "1e+20", "123456789012", "true", "false", "", "", "", "/x.wav"})
-        << "" << "";
+        << "S"
+        << "" << QStringList({"3", "1.5", "-2", "1e+20", "123456789012", "true", "false", "", "", "", "/x.wav"}) << ""
+        << "";
     QTest::newRow("values without a leading slash run into the directory name")
-        << QByteArray(R"({"F": {"S": {"image": "img.png", "sons": ["a.wav", "", "//b.wav", "../c.wav"]}}})")
-        << "S" << "img.png" << QStringList({"a.wav", "", "//b.wav", "../c.wav"}) << "" << "";
+        << QByteArray(R"({"F": {"S": {"image": "img.png", "sons": ["a.wav", "", "//b.wav", "../c.wav"]}}})") << "S"
+        << "img.png" << QStringList({"a.wav", "", "//b.wav", "../c.wav"}) << ""
+        << "";
     QTest::newRow("shared name served from the first family")
         << QByteArray(R"({"Beta": {"Pie": {"image": "/b.png", "sons": ["/b.wav"], "credits": "B", "description": "b"}},
                          "Alpha": {"Pie": {"image": "/a.png", "sons": ["/a.wav", "/a2.wav"], "credits": "A",
                                            "description": "a"}}})")
-        << "Pie" << "/a.png" << QStringList({"/a.wav", "/a2.wav"}) << "A" << "a";
+        << "Pie"
+        << "/a.png" << QStringList({"/a.wav", "/a2.wav"}) << "A"
+        << "a";
 }
 
 void TestJsonCaretaker::sendPathsFillsTrack()
@@ -403,8 +400,8 @@ void TestJsonCaretaker::sendPathsStepOrder()
     QList<Seen> atImage;
     QList<Seen> atNewTrack;
     auto snapshot = [&] {
-        return Seen{track->getName(), track->getPaths(), track->getCopyrights(), track->getDescription(),
-                    imageSpy.count(), newTrackSpy.count()};
+        return Seen{track->getName(),        track->getPaths(), track->getCopyrights(),
+                    track->getDescription(), imageSpy.count(),  newTrackSpy.count()};
     };
     connect(&caretaker, &JsonCaretaker::imagePath, this, [&] { atImage.append(snapshot()); });
     connect(&caretaker, &JsonCaretaker::newTrack, this, [&] { atNewTrack.append(snapshot()); });
@@ -477,7 +474,7 @@ void TestJsonCaretaker::unknownSpeciesChangesNothing()
 }
 
 // A literal with embedded NUL bytes, taken whole.
-template <int N>
+template<int N>
 static QByteArray rawBytes(const char (&literal)[N])
 {
     return QByteArray(literal, N - 1);
@@ -494,8 +491,7 @@ void TestJsonCaretaker::malformedCataloguesDegrade_data()
     QTest::addColumn<QStringList>("families");
 
     QTest::newRow("10000 nested arrays") << nested("[", "]", 10000) << QStringList();
-    QTest::newRow("10000 nested objects") << nested("{\"a\":", "}", 10000)
-                                          << QStringList();
+    QTest::newRow("10000 nested objects") << nested("{\"a\":", "}", 10000) << QStringList();
     QTest::newRow("10000 nested arrays under a species")
         << QByteArray("{\"F\": {\"S\": {\"sons\": " + nested("[", "]", 10000) + "}}}") << QStringList();
     QTest::newRow("invalid UTF-8 in a key") << QByteArray("{\"F\xff\xfe\": {\"S\": {}}}") << QStringList();
@@ -507,8 +503,8 @@ void TestJsonCaretaker::malformedCataloguesDegrade_data()
     QTest::newRow("truncated") << QByteArray(R"({"F": {"S": {"sons": ["/a.wav", )") << QStringList();
     QTest::newRow("NUL byte after the object") << rawBytes("{\"F\": {}}\0\0") << QStringList();
     // The parser lets a raw control character through inside a string.
-    QTest::newRow("NUL byte inside a name") << rawBytes("{\"F\0G\": {}}")
-                                            << QStringList({QString::fromUtf8("F\0G", 3)});
+    QTest::newRow("NUL byte inside a name")
+        << rawBytes("{\"F\0G\": {}}") << QStringList({QString::fromUtf8("F\0G", 3)});
 
     QRandomGenerator random(20240607);
     QByteArray noise(4096, Qt::Uninitialized);
@@ -516,11 +512,10 @@ void TestJsonCaretaker::malformedCataloguesDegrade_data()
         byte = char(random.bounded(256));
     QTest::newRow("random bytes") << noise << QStringList();
 
-    QTest::newRow("wrong types everywhere")
-        << QByteArray(R"({"N": 1, "S": "x", "B": false, "Z": null, "A": [[], {}],
+    QTest::newRow("wrong types everywhere") << QByteArray(R"({"N": 1, "S": "x", "B": false, "Z": null, "A": [[], {}],
                          "F": {"s1": 2, "s2": [], "s3": {"image": [], "sons": 9, "credits": {}, "description": true},
                                "s4": {"sons": [[[[]]], {"a": {"b": []}}, -0.0, 1e308]}}})")
-        << QStringList({"A", "B", "F", "N", "S", "Z"});
+                                            << QStringList({"A", "B", "F", "N", "S", "Z"});
     QTest::newRow("1000 nested arrays as one recording")
         << QByteArray("{\"F\": {\"S\": {\"sons\": [" + nested("[", "]", 1000) + ", \"/a.wav\"]}}}")
         << QStringList({"F"});

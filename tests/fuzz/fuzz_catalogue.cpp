@@ -191,8 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < paths.size() && i < sounds.size(); ++i)
             KORIMO_FUZZ_CHECK(paths[i] == dataDir + recordingText(sounds[i]));
         KORIMO_FUZZ_CHECK(track->getCopyrights() == entry.value(QLatin1String("credits")).toString());
-        KORIMO_FUZZ_CHECK(track->getDescription()
-                          == entry.value(QLatin1String("description")).toString());
+        KORIMO_FUZZ_CHECK(track->getDescription() == entry.value(QLatin1String("description")).toString());
     }
 
     // No family holds this name: whatever the service does with it, it must

@@ -115,14 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool bigEndian = data[3] == 'X';
     const QAudioFormat format = file.audioFormat();
     KORIMO_FUZZ_CHECK(format.codec() == QLatin1String("audio/pcm"));
-    KORIMO_FUZZ_CHECK(format.byteOrder()
-                      == (bigEndian ? QAudioFormat::BigEndian : QAudioFormat::LittleEndian));
+    KORIMO_FUZZ_CHECK(format.byteOrder() == (bigEndian ? QAudioFormat::BigEndian : QAudioFormat::LittleEndian));
     KORIMO_FUZZ_CHECK(quint32(format.channelCount()) == number(data + 22, 2, bigEndian));
     KORIMO_FUZZ_CHECK(quint32(format.sampleRate()) == number(data + 24, 4, bigEndian));
     const quint32 bits = number(data + 34, 2, bigEndian);
     KORIMO_FUZZ_CHECK(quint32(format.sampleSize()) == bits);
-    KORIMO_FUZZ_CHECK(format.sampleType()
-                      == (bits == 8 ? QAudioFormat::UnSignedInt : QAudioFormat::SignedInt));
+    KORIMO_FUZZ_CHECK(format.sampleType() == (bits == 8 ? QAudioFormat::UnSignedInt : QAudioFormat::SignedInt));
 
     // As the player does it.
     QByteArray samples;

@@ -36,9 +36,7 @@ WavLayout withFormatChunk(WavLayout layout, quint32 chunkSize, int extensionSize
 QVector<FuzzSeed> makeWavFiles()
 {
     QVector<FuzzSeed> seeds;
-    auto add = [&seeds](const QString& name, const WavLayout& layout) {
-        seeds.append({name, layout.bytes()});
-    };
+    auto add = [&seeds](const QString& name, const WavLayout& layout) { seeds.append({name, layout.bytes()}); };
 
     WavLayout mono;
     mono.samples = frames(64, 1);
@@ -182,8 +180,7 @@ QVector<FuzzSeed> makeCatalogues()
 })";
     add("valid-two-families.json", valid);
     add("valid-with-bom.json", QByteArray("\xEF\xBB\xBF") + valid);
-    add("valid-compact.json",
-        R"({"A":{"a":{"image":"/a.png","sons":["/a.wav"],"credits":"c","description":"d"}}})");
+    add("valid-compact.json", R"({"A":{"a":{"image":"/a.png","sons":["/a.wav"],"credits":"c","description":"d"}}})");
 
     add("names-accents-case-non-bmp.json", R"({
   "éléphants": {"Zèbre": {"sons": ["/z.wav"]}, "zèbre": {"sons": []}, "Ábaco": {}},
@@ -223,7 +220,8 @@ QVector<FuzzSeed> makeCatalogues()
 })");
 
     add("missing-members.json", R"({"F": {"S": {}, "T": {"sons": []}}, "G": {}})");
-    add("paths-without-slash.json", R"({"F": {"S": {"image": "img.png", "sons": ["son.wav", "../up.wav", "//double.wav"]}}})");
+    add("paths-without-slash.json",
+        R"({"F": {"S": {"image": "img.png", "sons": ["son.wav", "../up.wav", "//double.wav"]}}})");
     add("escapes-and-controls.json",
         R"({"F\u0000G": {"S\u0000": {"sons": ["/a\u0000b.wav", "\ud800", "\udc00\ud800"]}}, "\t\n": {"\"": {"image": "\\"}}})");
 
@@ -315,8 +313,7 @@ namespace FuzzSeeds {
 
 QStringList targets()
 {
-    return {QStringLiteral("fuzz_wavfile"), QStringLiteral("fuzz_catalogue"),
-            QStringLiteral("fuzz_track")};
+    return {QStringLiteral("fuzz_wavfile"), QStringLiteral("fuzz_catalogue"), QStringLiteral("fuzz_track")};
 }
 
 QVector<FuzzSeed> forTarget(const QString& target)
@@ -334,14 +331,42 @@ QByteArray dictionary(const QString& target)
 {
     QList<QByteArray> tokens;
     if (target == QLatin1String("fuzz_wavfile")) {
-        tokens = {"RIFF", "RIFX", "WAVE", "fmt ", "data", "LIST", "fact",
-                  QByteArray("\x10\0\0\0", 4), QByteArray("\x12\0\0\0", 4),
-                  QByteArray("\0\0\0\x10", 4), QByteArray("\x01\0", 2), QByteArray("\0\x01", 2),
-                  QByteArray("\xfe\xff", 2), QByteArray("\x40\x1f\0\0", 4)};
+        tokens = {"RIFF",
+                  "RIFX",
+                  "WAVE",
+                  "fmt ",
+                  "data",
+                  "LIST",
+                  "fact",
+                  QByteArray("\x10\0\0\0", 4),
+                  QByteArray("\x12\0\0\0", 4),
+                  QByteArray("\0\0\0\x10", 4),
+                  QByteArray("\x01\0", 2),
+                  QByteArray("\0\x01", 2),
+                  QByteArray("\xfe\xff", 2),
+                  QByteArray("\x40\x1f\0\0", 4)};
     } else if (target == QLatin1String("fuzz_catalogue")) {
-        tokens = {"{", "}", "[", "]", ":", ",", "\"", "\"sons\"", "\"image\"", "\"credits\"",
-                  "\"description\"", "true", "false", "null", "-0", "1e308", "\\u", "\\ud83d\\ude00",
-                  "\xEF\xBB\xBF", "\xC3\xA9", "\"/sons/a.wav\""};
+        tokens = {"{",
+                  "}",
+                  "[",
+                  "]",
+                  ":",
+                  ",",
+                  "\"",
+                  "\"sons\"",
+                  "\"image\"",
+                  "\"credits\"",
+                  "\"description\"",
+                  "true",
+                  "false",
+                  "null",
+                  "-0",
+                  "1e308",
+                  "\\u",
+                  "\\ud83d\\ude00",
+                  "\xEF\xBB\xBF",
+                  "\xC3\xA9",
+                  "\"/sons/a.wav\""};
     } else {
         return {};
     }

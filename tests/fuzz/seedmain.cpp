@@ -24,8 +24,7 @@ int main(int argc, char** argv)
         const QVector<FuzzSeed> seeds = FuzzSeeds::forTarget(target);
         for (const FuzzSeed& seed : seeds) {
             QFile file(root.filePath(target + QLatin1Char('/') + seed.name));
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                || file.write(seed.bytes) != seed.bytes.size()) {
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(seed.bytes) != seed.bytes.size()) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
                 return 1;
             }
@@ -33,8 +32,7 @@ int main(int argc, char** argv)
         const QByteArray dictionary = FuzzSeeds::dictionary(target);
         if (!dictionary.isEmpty()) {
             QFile file(root.filePath(target + QLatin1String(".dict")));
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                || file.write(dictionary) != dictionary.size()) {
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(dictionary) != dictionary.size()) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
                 return 1;
             }

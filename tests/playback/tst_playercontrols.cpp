@@ -255,7 +255,7 @@ void TestPlayerControls::interface()
 
 void TestPlayerControls::timeText_data()
 {
-    QTest::addColumn<qlonglong>("durationMs");  // -1: no duration report
+    QTest::addColumn<qlonglong>("durationMs"); // -1: no duration report
     QTest::addColumn<qlonglong>("positionMs");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("seconds");
@@ -668,7 +668,7 @@ void TestPlayerControls::oversizedRecordingsRefused()
 void TestPlayerControls::problemsAnnounced_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");  // empty: see the name
+    QTest::addColumn<QByteArray>("bytes"); // empty: see the name
     QTest::addColumn<QStringList>("problems");
     QTest::addColumn<bool>("loaded");
 
@@ -683,8 +683,8 @@ void TestPlayerControls::problemsAnnounced_data()
     const QString unplayable = QStringLiteral("Lecture impossible : %1");
 
     // Refused by the reader, played all the same.
-    QTest::newRow("floating point") << "float-32bit.wav" << floats.bytes() << QStringList{unreadable.arg("float-32bit.wav")}
-                                    << false;
+    QTest::newRow("floating point") << "float-32bit.wav" << floats.bytes()
+                                    << QStringList{unreadable.arg("float-32bit.wav")} << false;
     // Refused by the reader, then by the player.
     QTest::newRow("not a WAV") << "noise.wav" << QByteArray(5000, 'x')
                                << QStringList{unreadable.arg("noise.wav"), unplayable.arg("noise.wav")} << false;
@@ -780,22 +780,34 @@ void TestPlayerControls::badInputPlaylist()
         {file("empty.wav", QByteArray()), false, 0, 0, 0},
         {file("35-bytes.wav", layoutWith([](WavLayout& w) { w.cutAt = 35; })), false, 0, 0, 0},
         {file("truncated-data-header.wav", layoutWith([](WavLayout& w) { w.cutAt = 40; })), false, 0, 0, 0},
-        {file("adpcm-code-2.wav", layoutWith([](WavLayout& w) { w.formatCode = 2; w.bitsPerSample = 4; })), false, 0, 0, 0},
-        {file("float-code-3.wav", layoutWith([](WavLayout& w) { w.formatCode = 3; w.bitsPerSample = 32; })), false, 0, 0, 0},
+        {file("adpcm-code-2.wav", layoutWith([](WavLayout& w) {
+                  w.formatCode = 2;
+                  w.bitsPerSample = 4;
+              })),
+         false, 0, 0, 0},
+        {file("float-code-3.wav", layoutWith([](WavLayout& w) {
+                  w.formatCode = 3;
+                  w.bitsPerSample = 32;
+              })),
+         false, 0, 0, 0},
         {file("extensible.wav", layoutWith([](WavLayout& w) {
-             w.formatCode = 0xFFFE;
-             w.formatChunkSize = 40;
-             w.extensionSize = 22;
-         })),
+                  w.formatCode = 0xFFFE;
+                  w.formatChunkSize = 40;
+                  w.extensionSize = 22;
+              })),
          false, 0, 0, 0},
         {file("rifx-mono-8000hz-16bit.wav", layoutWith([](WavLayout& w) { w.chunkId = "RIFX"; })), true, 1, 8000, 16},
         {file("list-before-fmt.wav", layoutWith([](WavLayout& w) {
-             w.chunksBeforeFormat = w.chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
-         })),
+                  w.chunksBeforeFormat = w.chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
+              })),
          false, 0, 0, 0},
         {file("zero-channels.wav", layoutWith([](WavLayout& w) { w.channels = 0; })), true, 0, 8000, 16},
         {file("zero-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 0; })), true, 1, 0, 16},
-        {file("one-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 1; w.samples.truncate(8); })), true, 1, 1, 16},
+        {file("one-hz.wav", layoutWith([](WavLayout& w) {
+                  w.sampleRate = 1;
+                  w.samples.truncate(8);
+              })),
+         true, 1, 1, 16},
         {file("mono-8000hz-8bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 8; })), true, 1, 8000, 8},
         {file("mono-8000hz-24bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 24; })), true, 1, 8000, 24},
         {recording("last-stereo-22050hz-16bit.wav", 0.5, 22050, 2), true, 2, 22050, 16},

@@ -123,7 +123,7 @@ void TestTrack::longRecordingConvertsEveryFrame()
         raw[6 * k] = uchar(word >> 16);
         raw[6 * k + 1] = uchar(word >> 8);
         raw[6 * k + 2] = uchar(word);
-        raw[6 * k + 3] = 0x7f;  // the second channel, never read
+        raw[6 * k + 3] = 0x7f; // the second channel, never read
     }
     Track* track = Track::instance();
     track->setFormat(formatWithChannels(2, 24, QAudioFormat::SignedInt, QAudioFormat::BigEndian));
@@ -176,7 +176,7 @@ void TestTrack::speciesFields()
 // Runs `read` over and over on a thread of its own, as the spectrogram worker
 // reads the record, while `write(reads)` runs on this one; gives the number of
 // reads made. (Run under ThreadSanitizer in CI.)
-template <typename Read, typename Write>
+template<typename Read, typename Write>
 int readWhileWriting(Read read, Write write)
 {
     std::atomic<bool> stop{false};
@@ -202,30 +202,32 @@ void TestTrack::concurrentReadsSeeWholeRecordings()
     Track* track = Track::instance();
     std::atomic<int> torn{0};
 
-    const int reads = readWhileWriting([&] {
-        const Track::Recording recording = track->recording();
-        const QVector<qreal>& data = recording.data;
-        if (!data.isEmpty()) {
-            // A recording with c channels is c leading zeros and 100 values of c / 8.
-            const int channels = data.size() - 100;
-            bool whole = channels >= 1 && channels <= 3;
-            for (int i = 0; whole && i < data.size(); ++i)
-                whole = data[i] == (i < channels ? 0.0 : channels / 8.0);
-            if (!whole)
-                ++torn;
-        }
-    }, [&](const std::atomic<int>& readsSoFar) {
-        for (int round = 0; round < 300 || (readsSoFar.load() < 100 && round < 100000); ++round) {
-            const int channels = 1 + round % 3;
-            QByteArray bytes;
-            const qint16 sample = qint16(32768 * channels / 8);
-            for (int frame = 0; frame < 100; ++frame)
-                for (int c = 0; c < channels; ++c)
-                    bytes.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
-            track->setFormat(formatWithChannels(channels));
-            track->setData(bytes);
-        }
-    });
+    const int reads = readWhileWriting(
+        [&] {
+            const Track::Recording recording = track->recording();
+            const QVector<qreal>& data = recording.data;
+            if (!data.isEmpty()) {
+                // A recording with c channels is c leading zeros and 100 values of c / 8.
+                const int channels = data.size() - 100;
+                bool whole = channels >= 1 && channels <= 3;
+                for (int i = 0; whole && i < data.size(); ++i)
+                    whole = data[i] == (i < channels ? 0.0 : channels / 8.0);
+                if (!whole)
+                    ++torn;
+            }
+        },
+        [&](const std::atomic<int>& readsSoFar) {
+            for (int round = 0; round < 300 || (readsSoFar.load() < 100 && round < 100000); ++round) {
+                const int channels = 1 + round % 3;
+                QByteArray bytes;
+                const qint16 sample = qint16(32768 * channels / 8);
+                for (int frame = 0; frame < 100; ++frame)
+                    for (int c = 0; c < channels; ++c)
+                        bytes.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
+                track->setFormat(formatWithChannels(channels));
+                track->setData(bytes);
+            }
+        });
     QVERIFY(reads > 0);
     QCOMPARE(torn.load(), 0);
 }
@@ -250,21 +252,23 @@ void TestTrack::readsPairEachFormatWithItsOwnSamples()
     std::atomic<int> generationWentBack{0};
     const quint64 before = track->generation();
     constexpr int alternations = 200;
-    const int reads = readWhileWriting([&] {
-        const Track::Recording recording = track->recording();
-        if (!recording.data.isEmpty() && recording.data.size() != lengthOf(recording.format.sampleRate()))
-            ++misPaired;
-        if (recording.generation < lastGeneration.load())
-            ++generationWentBack;
-        lastGeneration = recording.generation;
-    }, [&](const std::atomic<int>&) {
-        for (int round = 0; round < alternations; ++round) {
-            track->setFormat(longFormat);
-            track->setData(longBytes);
-            track->setFormat(shortFormat);
-            track->setData(shortBytes);
-        }
-    });
+    const int reads = readWhileWriting(
+        [&] {
+            const Track::Recording recording = track->recording();
+            if (!recording.data.isEmpty() && recording.data.size() != lengthOf(recording.format.sampleRate()))
+                ++misPaired;
+            if (recording.generation < lastGeneration.load())
+                ++generationWentBack;
+            lastGeneration = recording.generation;
+        },
+        [&](const std::atomic<int>&) {
+            for (int round = 0; round < alternations; ++round) {
+                track->setFormat(longFormat);
+                track->setData(longBytes);
+                track->setFormat(shortFormat);
+                track->setData(shortBytes);
+            }
+        });
     QVERIFY(reads > 0);
     QCOMPARE(misPaired.load(), 0);
     QCOMPARE(generationWentBack.load(), 0);

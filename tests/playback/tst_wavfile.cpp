@@ -54,9 +54,8 @@ void TestWavFile::header_data()
     QTest::addColumn<QAudioFormat::SampleType>("sampleType");
 
     const auto accept = [](const char* name, const LayoutChange& change, qint64 offset,
-                           QAudioFormat::Endian order = QAudioFormat::LittleEndian, int channels = 1,
-                           int rate = 8000, int size = 16,
-                           QAudioFormat::SampleType type = QAudioFormat::SignedInt) {
+                           QAudioFormat::Endian order = QAudioFormat::LittleEndian, int channels = 1, int rate = 8000,
+                           int size = 16, QAudioFormat::SampleType type = QAudioFormat::SignedInt) {
         WavLayout layout;
         layout.samples = someSamples;
         change(layout);
@@ -73,82 +72,129 @@ void TestWavFile::header_data()
 
     // Where the samples begin.
     accept("canonical 16-byte format chunk", none, 44);
-    accept("format chunk 18, extension 0", [](WavLayout& w) { w.formatChunkSize = 18; w.extensionSize = 0; }, 46);
-    accept("format chunk 22, extension 4", [](WavLayout& w) { w.formatChunkSize = 22; w.extensionSize = 4; }, 50);
-    accept("extension size, not chunk size, sets the skip",
-           [](WavLayout& w) { w.formatChunkSize = 18; w.extensionSize = 4; }, 50);
-    accept("format chunk under 16 read as 16", [](WavLayout& w) { w.formatChunkSize = 14; }, 44);
+    accept(
+        "format chunk 18, extension 0",
+        [](WavLayout& w) {
+            w.formatChunkSize = 18;
+            w.extensionSize = 0;
+        },
+        46);
+    accept(
+        "format chunk 22, extension 4",
+        [](WavLayout& w) {
+            w.formatChunkSize = 22;
+            w.extensionSize = 4;
+        },
+        50);
+    accept(
+        "extension size, not chunk size, sets the skip",
+        [](WavLayout& w) {
+            w.formatChunkSize = 18;
+            w.extensionSize = 4;
+        },
+        50);
+    accept(
+        "format chunk under 16 read as 16", [](WavLayout& w) { w.formatChunkSize = 14; }, 44);
     // The data chunk is found past the chunks that come before it.
-    accept("LIST between the format and data chunks",
-           [](WavLayout& w) { w.chunksAfterFormat = w.chunk("LIST", listBody); }, 68);
-    accept("fact and LIST between the format and data chunks",
-           [](WavLayout& w) {
-               w.chunksAfterFormat = w.chunk("fact", QByteArray("\x10\0\0\0", 4)) + w.chunk("LIST", listBody);
-           },
-           80);
-    accept("odd-sized chunk padded to an even length",
-           [](WavLayout& w) { w.chunksAfterFormat = w.chunk("junk", "abc") + QByteArray(1, '\0'); }, 56);
-    accept("chunk after a format extension",
-           [](WavLayout& w) {
-               w.formatChunkSize = 22;
-               w.extensionSize = 4;
-               w.chunksAfterFormat = w.chunk("LIST", listBody);
-           },
-           74);
-    accept("RIFX chunk sizes read big-endian",
-           [](WavLayout& w) {
-               w.chunkId = "RIFX";
-               w.chunksAfterFormat = w.chunk("LIST", listBody);
-           },
-           68, QAudioFormat::BigEndian);
-    accept("empty data chunk after another chunk",
-           [](WavLayout& w) {
-               w.chunksAfterFormat = w.chunk("LIST", listBody);
-               w.samples.clear();
-           },
-           68);
+    accept(
+        "LIST between the format and data chunks",
+        [](WavLayout& w) { w.chunksAfterFormat = w.chunk("LIST", listBody); }, 68);
+    accept(
+        "fact and LIST between the format and data chunks",
+        [](WavLayout& w) {
+            w.chunksAfterFormat = w.chunk("fact", QByteArray("\x10\0\0\0", 4)) + w.chunk("LIST", listBody);
+        },
+        80);
+    accept(
+        "odd-sized chunk padded to an even length",
+        [](WavLayout& w) { w.chunksAfterFormat = w.chunk("junk", "abc") + QByteArray(1, '\0'); }, 56);
+    accept(
+        "chunk after a format extension",
+        [](WavLayout& w) {
+            w.formatChunkSize = 22;
+            w.extensionSize = 4;
+            w.chunksAfterFormat = w.chunk("LIST", listBody);
+        },
+        74);
+    accept(
+        "RIFX chunk sizes read big-endian",
+        [](WavLayout& w) {
+            w.chunkId = "RIFX";
+            w.chunksAfterFormat = w.chunk("LIST", listBody);
+        },
+        68, QAudioFormat::BigEndian);
+    accept(
+        "empty data chunk after another chunk",
+        [](WavLayout& w) {
+            w.chunksAfterFormat = w.chunk("LIST", listBody);
+            w.samples.clear();
+        },
+        68);
     // Without a data chunk to find, the samples follow the chunk after the format chunk.
-    accept("no data chunk: right after the next chunk header",
-           [](WavLayout& w) {
-               w.chunksAfterFormat = w.chunk("LIST", listBody);
-               w.samples.clear();
-               w.dataId = "DATA";
-           },
-           44);
-    accept("chunk size past the end: right after the next chunk header",
-           [](WavLayout& w) { w.chunksAfterFormat = "LIST" + w.number(0x7fffffff, 4) + listBody; }, 44);
-    accept("exactly 44 bytes, no samples", [](WavLayout& w) { w.samples.clear(); }, 44);
-    accept("samples with an odd length", [](WavLayout& w) { w.samples = "\x01\x02\x03"; }, 44);
+    accept(
+        "no data chunk: right after the next chunk header",
+        [](WavLayout& w) {
+            w.chunksAfterFormat = w.chunk("LIST", listBody);
+            w.samples.clear();
+            w.dataId = "DATA";
+        },
+        44);
+    accept(
+        "chunk size past the end: right after the next chunk header",
+        [](WavLayout& w) { w.chunksAfterFormat = "LIST" + w.number(0x7fffffff, 4) + listBody; }, 44);
+    accept(
+        "exactly 44 bytes, no samples", [](WavLayout& w) { w.samples.clear(); }, 44);
+    accept(
+        "samples with an odd length", [](WavLayout& w) { w.samples = "\x01\x02\x03"; }, 44);
 
     // Byte order.
-    accept("RIFX mono 16-bit 8000 Hz", [](WavLayout& w) { w.chunkId = "RIFX"; }, 44, QAudioFormat::BigEndian);
-    accept("RIFX stereo 44100 Hz with extension",
-           [](WavLayout& w) {
-               w.chunkId = "RIFX";
-               w.channels = 2;
-               w.sampleRate = 44100;
-               w.formatChunkSize = 22;
-               w.extensionSize = 4;
-           },
-           50, QAudioFormat::BigEndian, 2, 44100);
-    accept("RIFF stereo 44100 Hz", [](WavLayout& w) { w.channels = 2; w.sampleRate = 44100; }, 44,
-           QAudioFormat::LittleEndian, 2, 44100);
-    accept("RIFF large numbers little-endian",
-           [](WavLayout& w) { w.channels = 0x0102; w.sampleRate = 0x00030201; }, 44, QAudioFormat::LittleEndian,
-           0x0102, 0x00030201);
+    accept(
+        "RIFX mono 16-bit 8000 Hz", [](WavLayout& w) { w.chunkId = "RIFX"; }, 44, QAudioFormat::BigEndian);
+    accept(
+        "RIFX stereo 44100 Hz with extension",
+        [](WavLayout& w) {
+            w.chunkId = "RIFX";
+            w.channels = 2;
+            w.sampleRate = 44100;
+            w.formatChunkSize = 22;
+            w.extensionSize = 4;
+        },
+        50, QAudioFormat::BigEndian, 2, 44100);
+    accept(
+        "RIFF stereo 44100 Hz",
+        [](WavLayout& w) {
+            w.channels = 2;
+            w.sampleRate = 44100;
+        },
+        44, QAudioFormat::LittleEndian, 2, 44100);
+    accept(
+        "RIFF large numbers little-endian",
+        [](WavLayout& w) {
+            w.channels = 0x0102;
+            w.sampleRate = 0x00030201;
+        },
+        44, QAudioFormat::LittleEndian, 0x0102, 0x00030201);
 
     // Fields that are not examined.
-    accept("form type not WAVE", [](WavLayout& w) { w.formType = "AVI "; }, 44);
-    accept("format code 0", [](WavLayout& w) { w.formatCode = 0; }, 44);
-    accept("0 channels stored as declared", [](WavLayout& w) { w.channels = 0; }, 44, QAudioFormat::LittleEndian, 0);
-    accept("0 Hz stored as declared", [](WavLayout& w) { w.sampleRate = 0; }, 44, QAudioFormat::LittleEndian, 1, 0);
+    accept(
+        "form type not WAVE", [](WavLayout& w) { w.formType = "AVI "; }, 44);
+    accept(
+        "format code 0", [](WavLayout& w) { w.formatCode = 0; }, 44);
+    accept(
+        "0 channels stored as declared", [](WavLayout& w) { w.channels = 0; }, 44, QAudioFormat::LittleEndian, 0);
+    accept(
+        "0 Hz stored as declared", [](WavLayout& w) { w.sampleRate = 0; }, 44, QAudioFormat::LittleEndian, 1, 0);
 
     // Sample size and type.
-    accept("8 bits unsigned", [](WavLayout& w) { w.bitsPerSample = 8; }, 44, QAudioFormat::LittleEndian, 1, 8000, 8,
-           QAudioFormat::UnSignedInt);
-    accept("24 bits signed", [](WavLayout& w) { w.bitsPerSample = 24; }, 44, QAudioFormat::LittleEndian, 1, 8000, 24);
-    accept("32 bits signed", [](WavLayout& w) { w.bitsPerSample = 32; }, 44, QAudioFormat::LittleEndian, 1, 8000, 32);
-    accept("12 bits signed", [](WavLayout& w) { w.bitsPerSample = 12; }, 44, QAudioFormat::LittleEndian, 1, 8000, 12);
+    accept(
+        "8 bits unsigned", [](WavLayout& w) { w.bitsPerSample = 8; }, 44, QAudioFormat::LittleEndian, 1, 8000, 8,
+        QAudioFormat::UnSignedInt);
+    accept(
+        "24 bits signed", [](WavLayout& w) { w.bitsPerSample = 24; }, 44, QAudioFormat::LittleEndian, 1, 8000, 24);
+    accept(
+        "32 bits signed", [](WavLayout& w) { w.bitsPerSample = 32; }, 44, QAudioFormat::LittleEndian, 1, 8000, 32);
+    accept(
+        "12 bits signed", [](WavLayout& w) { w.bitsPerSample = 12; }, 44, QAudioFormat::LittleEndian, 1, 8000, 12);
 
     // Refused headers.
     refuse("empty file", [](WavLayout& w) { w.cutAt = 0; });
@@ -156,15 +202,24 @@ void TestWavFile::header_data()
     refuse("ends right after the format fields", [](WavLayout& w) { w.cutAt = 36; });
     refuse("ends inside the data chunk header", [](WavLayout& w) { w.cutAt = 40; });
     refuse("43 bytes", [](WavLayout& w) { w.cutAt = 43; });
-    refuse("extension size cut off", [](WavLayout& w) { w.formatChunkSize = 18; w.extensionSize = 0; w.cutAt = 37; });
-    refuse("extension bytes cut off",
-           [](WavLayout& w) { w.formatChunkSize = 22; w.extensionSize = 4; w.cutAt = 41; });
-    refuse("extension then cut data chunk header",
-           [](WavLayout& w) { w.formatChunkSize = 22; w.extensionSize = 4; w.cutAt = 49; });
+    refuse("extension size cut off", [](WavLayout& w) {
+        w.formatChunkSize = 18;
+        w.extensionSize = 0;
+        w.cutAt = 37;
+    });
+    refuse("extension bytes cut off", [](WavLayout& w) {
+        w.formatChunkSize = 22;
+        w.extensionSize = 4;
+        w.cutAt = 41;
+    });
+    refuse("extension then cut data chunk header", [](WavLayout& w) {
+        w.formatChunkSize = 22;
+        w.extensionSize = 4;
+        w.cutAt = 49;
+    });
     refuse("neither RIFF nor RIFX", [](WavLayout& w) { w.chunkId = "RIFZ"; });
     refuse("lower-case riff", [](WavLayout& w) { w.chunkId = "riff"; });
-    refuse("LIST before the format chunk",
-           [](WavLayout& w) { w.chunksBeforeFormat = w.chunk("LIST", listBody); });
+    refuse("LIST before the format chunk", [](WavLayout& w) { w.chunksBeforeFormat = w.chunk("LIST", listBody); });
     refuse("format id without its space", [](WavLayout& w) { w.formatId = QByteArray("fmt\0", 4); });
     refuse("format code 2, compressed", [](WavLayout& w) { w.formatCode = 2; });
     refuse("format code 3, floating point", [](WavLayout& w) { w.formatCode = 3; });
@@ -276,7 +331,7 @@ void TestWavFile::unreadablePaths()
 
 void TestWavFile::readSamples_data()
 {
-    QTest::addColumn<int>("sizeAfterLoad");  // -1: unchanged
+    QTest::addColumn<int>("sizeAfterLoad"); // -1: unchanged
     QTest::addColumn<QByteArray>("appended");
     QTest::addColumn<qint64>("maxBytes");
     QTest::addColumn<bool>("read");

@@ -102,8 +102,7 @@ inline void checkCursorMoveMatchesWholeReplot(AbstractPlot* widget, double from,
 
     QVERIFY(afterLayerReplot != before);
     QCOMPARE(afterLayerReplot.size(), afterWholeReplot.size());
-    QVERIFY2(afterLayerReplot == afterWholeReplot,
-             "a cursor move redrawn on its layer differs from a whole replot");
+    QVERIFY2(afterLayerReplot == afterWholeReplot, "a cursor move redrawn on its layer differs from a whole replot");
 }
 
 // The readout of values under the pointer, on its own layer.
@@ -119,7 +118,8 @@ inline PlotReadout* readoutOf(const QCustomPlot* plot)
 // A pointer move, without a button, to the widget pixel that holds the given axis coordinates.
 inline void movePointerTo(QCustomPlot* plot, double key, double value)
 {
-    const QPoint pixel(int(std::floor(plot->xAxis->coordToPixel(key))), int(std::floor(plot->yAxis->coordToPixel(value))));
+    const QPoint pixel(int(std::floor(plot->xAxis->coordToPixel(key))),
+                       int(std::floor(plot->yAxis->coordToPixel(value))));
     QMouseEvent move(QEvent::MouseMove, pixel, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(plot, &move);
 }

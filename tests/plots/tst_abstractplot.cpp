@@ -185,8 +185,7 @@ void TestAbstractPlot::zoomSetsInteractions()
 
     QVERIFY(plot->interactions().testFlag(QCP::iRangeZoom));
     QCOMPARE(plot->interactions().testFlag(QCP::iRangeDrag), dragging);
-    QCOMPARE(plot->interactions() & ~QCP::Interactions(QCP::iRangeZoom | QCP::iRangeDrag),
-             QCP::Interactions());
+    QCOMPARE(plot->interactions() & ~QCP::Interactions(QCP::iRangeZoom | QCP::iRangeDrag), QCP::Interactions());
     QCOMPARE(int(plot->axisRect(0)->rangeDrag()), orientations);
     if (X || Y)
         QCOMPARE(int(plot->axisRect(0)->rangeZoom()), orientations);
@@ -499,7 +498,7 @@ void TestAbstractPlot::cursorRedrawsAfterRangeOrLayoutChange()
 void TestAbstractPlot::metaObjectOrderAndNames()
 {
     const QStringList expected = {"axisChange(QCPRange) ", "updateCursor(double) position", "zoom(bool,bool) X,Y",
-                                  "zoomActivation() ", "zoomSpectro(bool) value", "moveAxis(QCPRange) range"};
+                                  "zoomActivation() ",     "zoomSpectro(bool) value",       "moveAxis(QCPRange) range"};
     QCOMPARE(plotfixture::ownMethods(AbstractPlot::staticMetaObject), expected);
     QCOMPARE(AbstractPlot::staticMetaObject.method(AbstractPlot::staticMetaObject.methodOffset()).methodType(),
              QMetaMethod::Signal);

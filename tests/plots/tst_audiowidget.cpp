@@ -309,7 +309,8 @@ void TestAudioWidget::readoutTellsNearestSample()
 // reachable there by name, and a rename would surface only as a QML error.
 void TestAudioWidget::metaObjectOrderAndNames()
 {
-    QCOMPARE(plotfixture::ownMethods(AudioWidget::staticMetaObject), QStringList({"updateGraph() ", "setLoadedFileLabel() "}));
+    QCOMPARE(plotfixture::ownMethods(AudioWidget::staticMetaObject),
+             QStringList({"updateGraph() ", "setLoadedFileLabel() "}));
 }
 
 QTEST_MAIN(TestAudioWidget)

@@ -104,8 +104,7 @@ void TestPlotReadout::labelSitsInTheCornerAwayFromThePointer()
 
     ReadPlot shown;
     movePointerTo(shown.plot(), key, value);
-    QCOMPARE(shown.readout()->text(),
-             QString("at %1\nvalue %2").arg(key, 0, 'f', 1).arg(value, 0, 'f', 0));
+    QCOMPARE(shown.readout()->text(), QString("at %1\nvalue %2").arg(key, 0, 'f', 1).arg(value, 0, 'f', 0));
 
     const QRect box = shown.readout()->box();
     const QRect area = shown.area();

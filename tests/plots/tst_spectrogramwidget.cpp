@@ -241,7 +241,7 @@ void TestSpectrogramWidget::setAxisSizesMap_data()
     QTest::addColumn<int>("frames");
     QTest::addColumn<int>("frameCount");
     QTest::addColumn<int>("topFrequency");
-    QTest::addColumn<double>("seconds");  // where the last frame lies
+    QTest::addColumn<double>("seconds"); // where the last frame lies
 
     // Frames lie a whole number of samples apart: 10 ms at rates that are a
     // multiple of 100, 220 samples (9.977 ms) at 22 050 Hz, 110 at 11 025 Hz.
@@ -702,9 +702,8 @@ void TestSpectrogramWidget::cursorMoveMatchesWholeReplot()
 {
     SizedSpectrogram spectrogram(22050, 22050 * 3);
     plotfixture::showForPictures(&spectrogram.widget);
-    spectrogram.widget.plot(result(300, [](int frame, int bin) {
-        return 100 + 80 * std::sin(frame * 0.05) * std::cos(bin * 0.01);
-    }));
+    spectrogram.widget.plot(
+        result(300, [](int frame, int bin) { return 100 + 80 * std::sin(frame * 0.05) * std::cos(bin * 0.01); }));
     plotfixture::checkCursorMoveMatchesWholeReplot(&spectrogram.widget, 0.4, 2.1);
     if (QTest::currentTestFailed())
         return;
@@ -826,7 +825,9 @@ void TestSpectrogramWidget::tonesLandAtTheirLogarithmicRows()
     const double height10k = logHeight(area, low, 22050, 9991.4);
     QVERIFY2(runs[0].size() <= 2 && qAbs(runs[0].first() + 0.5 - height10k) <= 1.5,
              qPrintable(QString("10 kHz drawn at rows %1 to %2, expected near %3")
-                            .arg(runs[0].first()).arg(runs[0].last()).arg(height10k)));
+                            .arg(runs[0].first())
+                            .arg(runs[0].last())
+                            .arg(height10k)));
     // 100 Hz: bin 5's whole band, 96.9 to 118.4 Hz, spread over several rows
     // around where 100 Hz lies.
     const double bandTop = logHeight(area, low, 22050, 5.5 * low);
@@ -835,7 +836,10 @@ void TestSpectrogramWidget::tonesLandAtTheirLogarithmicRows()
     QVERIFY(runs[1].size() >= 5);
     QVERIFY2(qAbs(runs[1].first() - bandTop) <= 1.0 && qAbs(runs[1].last() + 1 - bandBottom) <= 1.0,
              qPrintable(QString("100 Hz drawn at rows %1 to %2, expected %3 to %4")
-                            .arg(runs[1].first()).arg(runs[1].last()).arg(bandTop).arg(bandBottom)));
+                            .arg(runs[1].first())
+                            .arg(runs[1].last())
+                            .arg(bandTop)
+                            .arg(bandBottom)));
     QVERIFY(at100 > runs[1].first() && at100 < runs[1].last() + 1);
 
     // On the linear axis, where a row holds four bins and blends them, the
@@ -987,9 +991,7 @@ void TestSpectrogramWidget::colourRangeStepsWorkOnFineLevels()
 
     // Centre 11 025 Hz of the frequency axis; each bound keeps its sign.
     const double centre = 11025;
-    const auto step = [centre](double bound, double factor) {
-        return -std::pow(-bound / centre, factor) * centre;
-    };
+    const auto step = [centre](double bound, double factor) { return -std::pow(-bound / centre, factor) * centre; };
     spectrogram.widget.changeColorRange(false);
     const QCPRange narrowed = scale->dataRange();
     QVERIFY(qAbs(narrowed.lower - step(fitted.lower, 1.17647)) < 1e-9);
@@ -1027,9 +1029,10 @@ void TestSpectrogramWidget::readoutNamesFineLevels()
 // values shown here: a rename would surface only as a QML error at a click.
 void TestSpectrogramWidget::metaObjectOrderAndNames()
 {
-    const QStringList expected = {"newAnalysis(int) analysis", "plot(QVector<qreal>) data", "setAxis() ", "reinit() ",
-                                  "changeColorRange(bool) value", "changeColor(int) color", "reverseColor() ",
-                                  "setLogFrequency(bool) value", "setAnalysis(int) analysis"};
+    const QStringList expected = {
+        "newAnalysis(int) analysis",    "plot(QVector<qreal>) data", "setAxis() ",      "reinit() ",
+        "changeColorRange(bool) value", "changeColor(int) color",    "reverseColor() ", "setLogFrequency(bool) value",
+        "setAnalysis(int) analysis"};
     QCOMPARE(plotfixture::ownMethods(SpectrogramWidget::staticMetaObject), expected);
 }
 

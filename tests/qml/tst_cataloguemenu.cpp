@@ -45,9 +45,7 @@ const QString longDescription = QStringLiteral(
     "mange, quand elle chante et comment la reconnaître, de sorte que le texte doive passer à la ligne "
     "plus d'une fois dans une fenêtre de taille ordinaire, sans jamais sortir de l'écran.");
 
-
-QJsonObject species(const QString& image, const QStringList& sounds, const QString& credits,
-                    const QString& description)
+QJsonObject species(const QString& image, const QStringList& sounds, const QString& credits, const QString& description)
 {
     QJsonObject object;
     if (!image.isEmpty())
@@ -149,9 +147,8 @@ void TestCatalogueMenu::writeStandardCatalogue()
                  species(QStringLiteral("/images/zosterops.png"), {QStringLiteral("/sons/zosterops.wav")},
                          QStringLiteral("Enregistrement : L. Martin"),
                          QStringLiteral("Petit passereau à l'œil cerclé de blanc.")));
-    alpha.insert(QStringLiteral("Bécasse"),
-                 species(QString(), {}, QStringLiteral("Sans enregistrement"),
-                         QStringLiteral("Aucune image ni aucun son.")));
+    alpha.insert(QStringLiteral("Bécasse"), species(QString(), {}, QStringLiteral("Sans enregistrement"),
+                                                    QStringLiteral("Aucune image ni aucun son.")));
     QJsonObject beta;
     beta.insert(QStringLiteral("Grenouille"),
                 species(QStringLiteral("/images/grenouille.png"), {QStringLiteral("/sons/grenouille.wav")},
@@ -239,11 +236,9 @@ void TestCatalogueMenu::familyClickRebuildsList_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<QStringList>("entries");
 
-    QTest::newRow("another family")
-        << "Beta" << QStringList({"Grenouille - 1 fichier(s)", "Crapaud - 1 fichier(s)"});
+    QTest::newRow("another family") << "Beta" << QStringList({"Grenouille - 1 fichier(s)", "Crapaud - 1 fichier(s)"});
     QTest::newRow("the checked family again")
-        << "Alpha"
-        << QStringList({"Zostérops - 1 fichier(s)", "Martinet - 2 fichier(s)", "Bécasse - 0 fichier(s)"});
+        << "Alpha" << QStringList({"Zostérops - 1 fichier(s)", "Martinet - 2 fichier(s)", "Bécasse - 0 fichier(s)"});
     QTest::newRow("a family without species") << "Gamma" << QStringList();
 }
 
@@ -259,14 +254,11 @@ void TestCatalogueMenu::familyClickRebuildsList()
 
     // The whole list goes first, then the new entries come one by one.
     QStringList events;
-    connect(model, &QAbstractItemModel::rowsRemoved, this,
-            [&events](const QModelIndex&, int first, int last) {
-                events.append(QStringLiteral("removed %1-%2").arg(first).arg(last));
-            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [&events](const QModelIndex&, int first, int last) {
+        events.append(QStringLiteral("removed %1-%2").arg(first).arg(last));
+    });
     connect(model, &QAbstractItemModel::rowsInserted, this,
-            [&events](const QModelIndex&, int first, int) {
-                events.append(QStringLiteral("inserted %1").arg(first));
-            });
+            [&events](const QModelIndex&, int first, int) { events.append(QStringLiteral("inserted %1").arg(first)); });
 
     QQuickItem* button = menu->familyButton(family);
     QVERIFY(button);
@@ -312,8 +304,7 @@ void TestCatalogueMenu::speciesClickShowsSpecies()
     QCOMPARE(zoomed->property("source").toUrl(), animal->property("source").toUrl());
     QTRY_COMPARE(zoomed->property("status").toInt(), imageReady);
 
-    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
-             QStringLiteral("Martinet"));
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QStringLiteral("Martinet"));
     QCOMPARE(menu->item(QStringLiteral("description"))->property("text").toString(),
              QStringLiteral("Le martinet noir passe presque toute sa vie en vol."));
     QCOMPARE(menu->item(QStringLiteral("infoLabel"))->property("text").toString(),
@@ -322,10 +313,8 @@ void TestCatalogueMenu::speciesClickShowsSpecies()
 
     // Another family replaces the list only: the chosen species stays on show.
     menu->click(menu->familyButton(QStringLiteral("Beta")));
-    QCOMPARE(menu->speciesEntries(),
-             QStringList({"Grenouille - 1 fichier(s)", "Crapaud - 1 fichier(s)"}));
-    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
-             QStringLiteral("Martinet"));
+    QCOMPARE(menu->speciesEntries(), QStringList({"Grenouille - 1 fichier(s)", "Crapaud - 1 fichier(s)"}));
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QStringLiteral("Martinet"));
     QCOMPARE(card->property("source").toUrl().toLocalFile(), picture);
     QCOMPARE(loaded.count(), 2);
 
@@ -357,8 +346,7 @@ void TestCatalogueMenu::speciesWithoutPictureOrRecordings()
     QCOMPARE(loaded.first(), QVariantList({0, 0}));
     QTRY_COMPARE(menu->item(QStringLiteral("animal"))->property("status").toInt(), imageError);
     QTRY_COMPARE(menu->item(QStringLiteral("animalZoom"))->property("status").toInt(), imageError);
-    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
-             QStringLiteral("Bécasse"));
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QStringLiteral("Bécasse"));
     QCOMPARE(menu->item(QStringLiteral("description"))->property("text").toString(),
              QStringLiteral("Aucune image ni aucun son."));
     QCOMPARE(menu->item(QStringLiteral("infoLabel"))->property("text").toString(),
@@ -407,11 +395,14 @@ void TestCatalogueMenu::pictureUrl_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("url");
 
-    QTest::newRow("plain absolute path") << "/data/img/a.png" << "file:///data/img/a.png";
-    QTest::newRow("drive letter") << "C:/data/img/a.png" << "file:///C:/data/img/a.png";
-    QTest::newRow("space, hash, percent")
-        << "/data/a b/c#d%e.png" << "file:///data/a%20b/c%23d%25e.png";
-    QTest::newRow("accented letter") << "/data/é.png" << "file:///data/%C3%A9.png";
+    QTest::newRow("plain absolute path") << "/data/img/a.png"
+                                         << "file:///data/img/a.png";
+    QTest::newRow("drive letter") << "C:/data/img/a.png"
+                                  << "file:///C:/data/img/a.png";
+    QTest::newRow("space, hash, percent") << "/data/a b/c#d%e.png"
+                                          << "file:///data/a%20b/c%23d%25e.png";
+    QTest::newRow("accented letter") << "/data/é.png"
+                                     << "file:///data/%C3%A9.png";
 }
 
 void TestCatalogueMenu::pictureUrl()
@@ -424,8 +415,7 @@ void TestCatalogueMenu::pictureUrl()
     QVariant result;
     QQuickItem* card = menu->item(QStringLiteral("speciesCard"));
     QVERIFY(card);
-    QVERIFY(QMetaObject::invokeMethod(card, "pictureUrl", Q_RETURN_ARG(QVariant, result),
-                                      Q_ARG(QVariant, path)));
+    QVERIFY(QMetaObject::invokeMethod(card, "pictureUrl", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, path)));
     QCOMPARE(result.toString(), url);
 }
 
@@ -456,8 +446,7 @@ void TestCatalogueMenu::overlayClosesOnAnyClick()
     QCOMPARE(menu->overlayView()->geometry(), menu->window().rect());
     QCOMPARE(overlay->width(), qreal(menu->window().width()));
     QCOMPARE(overlay->height(), qreal(menu->window().height()));
-    QCOMPARE(menu->item(QStringLiteral("animalZoom"))->property("source").toUrl(),
-             animal->property("source").toUrl());
+    QCOMPARE(menu->item(QStringLiteral("animalZoom"))->property("source").toUrl(), animal->property("source").toUrl());
     QVERIFY(menu->item(QStringLiteral("description"))->isVisible());
 
     QQuickItem* item = menu->item(target);
@@ -578,8 +567,12 @@ void TestCatalogueMenu::enlargedPictureFillsTheWindow()
         const QRectF box(label->mapToScene(QPointF(0, 0)), label->size());
         QVERIFY2(box.top() >= top - 0.5 && box.bottom() <= windowSize.height() && box.left() >= 0
                      && box.right() <= windowSize.width(),
-                 qPrintable(QStringLiteral("%1 at %2, %3, %4 × %5").arg(QString::fromLatin1(name))
-                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+                 qPrintable(QStringLiteral("%1 at %2, %3, %4 × %5")
+                                .arg(QString::fromLatin1(name))
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())));
         QVERIFY(label->property("contentWidth").toReal() <= box.width() + 0.5);
         top = box.bottom();
     }
@@ -634,10 +627,10 @@ void TestCatalogueMenu::hugePictureLoadsAside()
     QCOMPARE(animal->property("status").toInt(), imageLoading);
     QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QStringLiteral("geant"));
     QTRY_COMPARE_WITH_TIMEOUT(animal->property("status").toInt(), imageReady, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(menu->item(QStringLiteral("animalZoom"))->property("status").toInt(), imageReady,
-                              60000);
+    QTRY_COMPARE_WITH_TIMEOUT(menu->item(QStringLiteral("animalZoom"))->property("status").toInt(), imageReady, 60000);
     const qint64 peak = peakMemoryMiB();
-    QVERIFY2(peak < before + 300, qPrintable(QStringLiteral("peak memory %1 MiB, %2 MiB before").arg(peak).arg(before)));
+    QVERIFY2(peak < before + 300,
+             qPrintable(QStringLiteral("peak memory %1 MiB, %2 MiB before").arg(peak).arg(before)));
 }
 
 void TestCatalogueMenu::unusableCatalogue_data()
@@ -679,7 +672,8 @@ void TestCatalogueMenu::noCatalogueSaysWhy_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("no data folder") << "no folder" << QByteArray() << "Aucun catalogue : le dossier";
-    QTest::newRow("missing file") << "none" << QByteArray() << "Aucun catalogue : le fichier korimo_data.json est absent";
+    QTest::newRow("missing file") << "none" << QByteArray()
+                                  << "Aucun catalogue : le fichier korimo_data.json est absent";
     QTest::newRow("a folder in its place")
         << "folder" << QByteArray() << "Catalogue illisible : le fichier korimo_data.json du dossier";
     QTest::newRow("not JSON") << "file" << QByteArray("{ \"Alpha\": ") << "n'est pas un catalogue JSON valide";
@@ -765,8 +759,7 @@ void TestCatalogueMenu::labelSizes()
     writeStandardCatalogue();
     menu = std::make_unique<MenuWindow>(fixture->dataDir());
     const QFont nameFont = MenuWindow::read(menu->item(QStringLiteral("songNameLabel")), "font").value<QFont>();
-    const QFont descriptionFont =
-        MenuWindow::read(menu->item(QStringLiteral("description")), "font").value<QFont>();
+    const QFont descriptionFont = MenuWindow::read(menu->item(QStringLiteral("description")), "font").value<QFont>();
     menu.reset();
     QGuiApplication::setFont(original);
 

@@ -25,7 +25,6 @@
 
 #include <qcustomplot.h>
 
-
 namespace {
 
 constexpr double zoomIn = 0.85;
@@ -60,8 +59,8 @@ bool sameColours(QCPColorGradient a, QCPColorGradient b)
     return true;
 }
 
-#define COMPARE_RANGE(actual, expected)                                                                 \
-    QVERIFY2(sameRange((actual), (expected)),                                                           \
+#define COMPARE_RANGE(actual, expected)                                                                                \
+    QVERIFY2(sameRange((actual), (expected)),                                                                          \
              qPrintable(QStringLiteral("%1 is %2, expected %3").arg(#actual, show(actual), show(expected))))
 
 struct CellPosition
@@ -72,8 +71,7 @@ struct CellPosition
     int columnSpan = -1;
     bool operator==(const CellPosition& other) const
     {
-        return row == other.row && column == other.column && rowSpan == other.rowSpan
-            && columnSpan == other.columnSpan;
+        return row == other.row && column == other.column && rowSpan == other.rowSpan && columnSpan == other.columnSpan;
     }
 };
 
@@ -120,7 +118,6 @@ private:
     QCustomPlot* wavePlot() const;
     QCPColorScale* colourScale() const;
     CellPosition cellOf(QWidget* widget) const;
-
 };
 
 void TestConfigurationPanel::initTestCase()
@@ -142,9 +139,9 @@ void TestConfigurationPanel::init()
     fixture->writeWav(QStringLiteral("/sons/pinson-2.wav"), 8000, clicks);
     fixture->writePng(QStringLiteral("/images/pinson.png"), 16, 16);
     QJsonObject family;
-    family.insert(QStringLiteral("Pinson"),
-                  QJsonObject{{"sons", QJsonArray{"/sons/pinson-1.wav", "/sons/pinson-2.wav"}},
-                              {"image", "/images/pinson.png"}});
+    family.insert(
+        QStringLiteral("Pinson"),
+        QJsonObject{{"sons", QJsonArray{"/sons/pinson-1.wav", "/sons/pinson-2.wav"}}, {"image", "/images/pinson.png"}});
     fixture->writeCatalogue(QJsonObject{{"Passereaux", family}});
 
     menu = std::make_unique<MenuWindow>(fixture->dataDir());
@@ -279,8 +276,8 @@ void TestConfigurationPanel::rateChoice_data()
     QTest::newRow("x0.25") << QList<int>{0} << QList<qreal>{0.25};
     QTest::newRow("x2") << QList<int>{7} << QList<qreal>{2.0};
     QTest::newRow("x1.5 then x1") << QList<int>{5, 3} << QList<qreal>{1.5, 1.0};
-    QTest::newRow("every entry")
-        << QList<int>{0, 1, 2, 4, 5, 6, 7, 3} << QList<qreal>{0.25, 0.5, 0.75, 1.25, 1.5, 1.75, 2.0, 1.0};
+    QTest::newRow("every entry") << QList<int>{0, 1, 2, 4, 5, 6, 7, 3}
+                                 << QList<qreal>{0.25, 0.5, 0.75, 1.25, 1.5, 1.75, 2.0, 1.0};
 }
 
 void TestConfigurationPanel::rateChoice()
@@ -364,15 +361,13 @@ void TestConfigurationPanel::zoomModes_data()
     QTest::newRow("check Y while X is checked")
         << QStringList{"checkY"} << true << Qt::Orientations(Qt::Horizontal | Qt::Vertical) << true
         << Qt::Orientations(Qt::Horizontal);
-    QTest::newRow("then uncheck X")
-        << QStringList{"checkY", "checkX"} << true << Qt::Orientations(Qt::Vertical) << false
-        << Qt::Orientations(Qt::Horizontal);
-    QTest::newRow("uncheck X alone")
-        << QStringList{"checkX"} << false << Qt::Orientations(Qt::Horizontal | Qt::Vertical) << false
-        << Qt::Orientations(Qt::Horizontal);
-    QTest::newRow("uncheck and check X")
-        << QStringList{"checkX", "checkX"} << true << Qt::Orientations(Qt::Horizontal) << true
-        << Qt::Orientations(Qt::Horizontal);
+    QTest::newRow("then uncheck X") << QStringList{"checkY", "checkX"} << true << Qt::Orientations(Qt::Vertical)
+                                    << false << Qt::Orientations(Qt::Horizontal);
+    QTest::newRow("uncheck X alone") << QStringList{"checkX"} << false
+                                     << Qt::Orientations(Qt::Horizontal | Qt::Vertical) << false
+                                     << Qt::Orientations(Qt::Horizontal);
+    QTest::newRow("uncheck and check X") << QStringList{"checkX", "checkX"} << true << Qt::Orientations(Qt::Horizontal)
+                                         << true << Qt::Orientations(Qt::Horizontal);
 }
 
 void TestConfigurationPanel::zoomModes()

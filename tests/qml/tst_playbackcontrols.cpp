@@ -54,7 +54,6 @@ private:
     QMediaPlaylist* playlist() const;
     // Seconds of a three-hour recording per pixel of the slider's groove.
     double secondsPerPixel() const;
-
 };
 
 void TestPlaybackControls::initTestCase()
@@ -294,8 +293,8 @@ void TestPlaybackControls::previousNextFollowIndex()
     QCOMPARE(menu->item(QStringLiteral("prevButton"))->isEnabled(), !previous);
     QCOMPARE(menu->item(QStringLiteral("nextButton"))->isEnabled(), !next);
 
-    QVERIFY(QMetaObject::invokeMethod(menu->playerControls(), "newIndexFile", Q_ARG(int, indexFile),
-                                      Q_ARG(int, nbfiles)));
+    QVERIFY(
+        QMetaObject::invokeMethod(menu->playerControls(), "newIndexFile", Q_ARG(int, indexFile), Q_ARG(int, nbfiles)));
     QCOMPARE(menu->item(QStringLiteral("prevButton"))->isEnabled(), previous);
     QCOMPARE(menu->item(QStringLiteral("nextButton"))->isEnabled(), next);
 }

@@ -116,11 +116,16 @@ void TestSpeciesCard::catalogueTextsArePlain_data()
     QTest::addColumn<QString>("objectName");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("family button") << "familyButtonLabel" << "<b>Famille</b>";
-    QTest::newRow("species name") << "songNameLabel" << "<i>Espèce</i>";
-    QTest::newRow("file name") << "recordingLine" << "Enregistrement 1 / 1 : \u2068<b>son&lt;.wav\u2069";
-    QTest::newRow("description") << "description" << "<s>Une description</s>";
-    QTest::newRow("credits") << "infoLabel" << "<u>Crédits</u> &amp;";
+    QTest::newRow("family button") << "familyButtonLabel"
+                                   << "<b>Famille</b>";
+    QTest::newRow("species name") << "songNameLabel"
+                                  << "<i>Espèce</i>";
+    QTest::newRow("file name") << "recordingLine"
+                               << "Enregistrement 1 / 1 : \u2068<b>son&lt;.wav\u2069";
+    QTest::newRow("description") << "description"
+                                 << "<s>Une description</s>";
+    QTest::newRow("credits") << "infoLabel"
+                             << "<u>Crédits</u> &amp;";
 }
 
 void TestSpeciesCard::catalogueTextsArePlain()
@@ -151,7 +156,8 @@ void TestSpeciesCard::longNameElided()
 {
     const QString longName = QStringLiteral("Espèce au nom très long ").repeated(5).left(100);
     fixture->writeWav(QStringLiteral("/sons/long.wav"), 8000, 800);
-    QJsonObject family{{longName, CatalogueFixture::species({"/sons/long.wav"})}, {"Court", CatalogueFixture::species()}};
+    QJsonObject family{{longName, CatalogueFixture::species({"/sons/long.wav"})},
+                       {"Court", CatalogueFixture::species()}};
     fixture->writeCatalogue(QJsonObject{{"Famille", family}});
     menu = std::make_unique<MenuWindow>(fixture->dataDir(), windowSize);
     QQuickItem* middle = menu->item(QStringLiteral("middleColumn"));

@@ -191,7 +191,7 @@ void TestSpeciesList::chosenSpeciesMarked()
 void TestSpeciesList::namesIsolated_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("lookalike");  // drawn the same when the name is kept to itself
+    QTest::addColumn<QString>("lookalike"); // drawn the same when the name is kept to itself
 
     QTest::newRow("unclosed right-to-left override") << QStringLiteral("Abc\u202E") << QStringLiteral("Abc");
     QTest::newRow("unclosed right-to-left embedding") << QStringLiteral("Abc\u202B") << QStringLiteral("Abc");

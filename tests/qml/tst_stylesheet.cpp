@@ -36,8 +36,7 @@ QString readSheet()
 // comments removed and white space around names and values trimmed.
 QList<Rule> parseSheet(QString text)
 {
-    text.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"),
-                                   QRegularExpression::DotMatchesEverythingOption));
+    text.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
     QList<Rule> rules;
     int position = 0;
     while (true) {
@@ -115,11 +114,11 @@ void TestStyleSheet::tenRules()
     QStringList selectors;
     for (const Rule& rule : qAsConst(rules))
         selectors.append(rule.selector);
-    QCOMPARE(selectors, QStringList({"MainWidget", "QSlider::groove:horizontal", "QSlider::sub-page:vertical",
-                                     "QSlider::add-page:vertical", "QSlider::handle:vertical",
-                                     "QSlider::handle:vertical:hover", "QSlider::sub-page:vertical:disabled",
-                                     "QSlider::add-page:vertical:disabled", "QSlider::handle:vertical:disabled",
-                                     "QToolButton"}));
+    QCOMPARE(selectors,
+             QStringList({"MainWidget", "QSlider::groove:horizontal", "QSlider::sub-page:vertical",
+                          "QSlider::add-page:vertical", "QSlider::handle:vertical", "QSlider::handle:vertical:hover",
+                          "QSlider::sub-page:vertical:disabled", "QSlider::add-page:vertical:disabled",
+                          "QSlider::handle:vertical:disabled", "QToolButton"}));
 }
 
 void TestStyleSheet::rule_data()
@@ -127,35 +126,52 @@ void TestStyleSheet::rule_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<Declarations>("declarations");
 
-    QTest::newRow("MainWidget") << 0
-        << Declarations{{"background-color",
-                         "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fff, stop:0.5 #dfe4ea)"}};
+    QTest::newRow("MainWidget")
+        << 0
+        << Declarations{{"background-color", "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fff, stop:0.5 #dfe4ea)"}};
     QTest::newRow("groove") << 1
-        << Declarations{{"border", "1px solid #bbb"}, {"background", "white"}, {"width", "50px"},
-                        {"border-radius", "4px"}};
+                            << Declarations{{"border", "1px solid #bbb"},
+                                            {"background", "white"},
+                                            {"width", "50px"},
+                                            {"border-radius", "4px"}};
     QTest::newRow("sub-page") << 2
-        << Declarations{{"background", "QLinearGradient( x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #fff, "
-                                       "stop: 0.4999 #eee, stop: 0.5 #ddd, stop: 1 #eee )"},
-                        {"border", "1px solid #777"}, {"width", "10px"}, {"border-radius", "4px"}};
+                              << Declarations{{"background",
+                                               "QLinearGradient( x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #fff, "
+                                               "stop: 0.4999 #eee, stop: 0.5 #ddd, stop: 1 #eee )"},
+                                              {"border", "1px solid #777"},
+                                              {"width", "10px"},
+                                              {"border-radius", "4px"}};
     QTest::newRow("add-page") << 3
-        << Declarations{{"background", "QLinearGradient( x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #78d, "
-                                       "stop: 0.4999 #46a, stop: 0.5 #45a, stop: 1 #238 )"},
-                        {"border", "1px solid #777"}, {"width", "10px"}, {"border-radius", "4px"}};
+                              << Declarations{{"background",
+                                               "QLinearGradient( x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #78d, "
+                                               "stop: 0.4999 #46a, stop: 0.5 #45a, stop: 1 #238 )"},
+                                              {"border", "1px solid #777"},
+                                              {"width", "10px"},
+                                              {"border-radius", "4px"}};
     QTest::newRow("handle") << 4
-        << Declarations{{"background", "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #eee, stop:1 #ccc)"},
-                        {"border", "1px solid #777"}, {"height", "13px"}, {"margin-top", "-2px"},
-                        {"margin-bottom", "-2px"}, {"border-radius", "4px"}};
+                            << Declarations{
+                                   {"background", "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #eee, stop:1 #ccc)"},
+                                   {"border", "1px solid #777"},
+                                   {"height", "13px"},
+                                   {"margin-top", "-2px"},
+                                   {"margin-bottom", "-2px"},
+                                   {"border-radius", "4px"}};
     QTest::newRow("handle hover") << 5
-        << Declarations{{"background", "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #fff, stop:1 #ddd)"},
-                        {"border", "1px solid #444"}, {"border-radius", "4px"}};
-    QTest::newRow("sub-page disabled") << 6
-        << Declarations{{"background", "#bbb"}, {"border-color", "#999"}};
-    QTest::newRow("add-page disabled") << 7
-        << Declarations{{"background", "#eee"}, {"border-color", "#999"}};
+                                  << Declarations{{"background",
+                                                   "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #fff, stop:1 #ddd)"},
+                                                  {"border", "1px solid #444"},
+                                                  {"border-radius", "4px"}};
+    QTest::newRow("sub-page disabled") << 6 << Declarations{{"background", "#bbb"}, {"border-color", "#999"}};
+    QTest::newRow("add-page disabled") << 7 << Declarations{{"background", "#eee"}, {"border-color", "#999"}};
     QTest::newRow("handle disabled") << 8
-        << Declarations{{"background", "#eee"}, {"border", "1px solid #aaa"}, {"border-radius", "4px"}};
-    QTest::newRow("tool button") << 9
-        << Declarations{{"width", "75px"}, {"height", "75px"}, {"border", "1px solid #aaa"},
+                                     << Declarations{{"background", "#eee"},
+                                                     {"border", "1px solid #aaa"},
+                                                     {"border-radius", "4px"}};
+    QTest::newRow("tool button")
+        << 9
+        << Declarations{{"width", "75px"},
+                        {"height", "75px"},
+                        {"border", "1px solid #aaa"},
                         {"border-radius", "37px"},
                         {"background", "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e7e9ee, stop:1 #dfe4ea)"}};
 }

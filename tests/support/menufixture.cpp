@@ -411,4 +411,3 @@ QStringList MenuTest::endFixture()
     fixture.reset();
     return messages;
 }
-

@@ -58,8 +58,8 @@ public:
 
     // A species entry of the catalogue: its recordings' paths, picture path,
     // credits and description (the picture left out when empty).
-    static QJsonObject species(const QStringList& sounds = {}, const QString& image = {},
-                               const QString& credits = {}, const QString& description = {});
+    static QJsonObject species(const QStringList& sounds = {}, const QString& image = {}, const QString& credits = {},
+                               const QString& description = {});
 
 private:
     QString makeParent(const QString& relativePath);

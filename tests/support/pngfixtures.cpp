@@ -97,13 +97,33 @@ bool PngFixtures::write(const QString& path, const QImage& picture, Layout layou
     int bitDepth = 8;
     int bytesPerPixel = 3;
     switch (layout) {
-    case Layout::Rgb8: break;
-    case Layout::Rgba8: colourType = PNG_COLOR_TYPE_RGB_ALPHA; bytesPerPixel = 4; break;
-    case Layout::Rgb16: bitDepth = 16; bytesPerPixel = 6; break;
-    case Layout::Gray8: colourType = PNG_COLOR_TYPE_GRAY; bytesPerPixel = 1; break;
-    case Layout::Gray1: colourType = PNG_COLOR_TYPE_GRAY; bitDepth = 1; bytesPerPixel = 1; break;
-    case Layout::GrayAlpha8: colourType = PNG_COLOR_TYPE_GRAY_ALPHA; bytesPerPixel = 2; break;
-    case Layout::Palette8: colourType = PNG_COLOR_TYPE_PALETTE; bytesPerPixel = 1; break;
+    case Layout::Rgb8:
+        break;
+    case Layout::Rgba8:
+        colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+        bytesPerPixel = 4;
+        break;
+    case Layout::Rgb16:
+        bitDepth = 16;
+        bytesPerPixel = 6;
+        break;
+    case Layout::Gray8:
+        colourType = PNG_COLOR_TYPE_GRAY;
+        bytesPerPixel = 1;
+        break;
+    case Layout::Gray1:
+        colourType = PNG_COLOR_TYPE_GRAY;
+        bitDepth = 1;
+        bytesPerPixel = 1;
+        break;
+    case Layout::GrayAlpha8:
+        colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+        bytesPerPixel = 2;
+        break;
+    case Layout::Palette8:
+        colourType = PNG_COLOR_TYPE_PALETTE;
+        bytesPerPixel = 1;
+        break;
     }
 
     QVector<png_color> palette;
@@ -116,18 +136,27 @@ bool PngFixtures::write(const QString& path, const QImage& picture, Layout layou
         for (int x = 0; x < width; ++x, in += 4) {
             const int grey = qGray(in[0], in[1], in[2]);
             switch (layout) {
-            case Layout::Rgb8: std::copy(in, in + 3, out + 3 * x); break;
-            case Layout::Rgba8: std::copy(in, in + 4, out + 4 * x); break;
+            case Layout::Rgb8:
+                std::copy(in, in + 3, out + 3 * x);
+                break;
+            case Layout::Rgba8:
+                std::copy(in, in + 4, out + 4 * x);
+                break;
             case Layout::Rgb16:
                 for (int c = 0; c < 3; ++c)
                     out[6 * x + 2 * c] = out[6 * x + 2 * c + 1] = in[c];
                 break;
-            case Layout::Gray8: out[x] = uchar(grey); break;
+            case Layout::Gray8:
+                out[x] = uchar(grey);
+                break;
             case Layout::Gray1:
                 if (grey >= 128)
                     out[x / 8] |= uchar(0x80 >> (x % 8));
                 break;
-            case Layout::GrayAlpha8: out[2 * x] = uchar(grey); out[2 * x + 1] = in[3]; break;
+            case Layout::GrayAlpha8:
+                out[2 * x] = uchar(grey);
+                out[2 * x + 1] = in[3];
+                break;
             case Layout::Palette8: {
                 const quint32 key = quint32(in[0]) << 24 | quint32(in[1]) << 16 | quint32(in[2]) << 8 | in[3];
                 auto found = entries.find(key);
@@ -152,8 +181,8 @@ bool PngFixtures::write(const QString& path, const QImage& picture, Layout layou
         return false;
     writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     writer.info = writer.png ? png_create_info_struct(writer.png) : nullptr;
-    const bool written =
-        writer.info && writeRows(writer, width, height, colourType, bitDepth, interlaced, palette, alphas, rows);
+    const bool written = writer.info
+                         && writeRows(writer, width, height, colourType, bitDepth, interlaced, palette, alphas, rows);
     png_destroy_write_struct(&writer.png, &writer.info);
     return std::fclose(writer.file) == 0 && written;
 }
@@ -168,8 +197,8 @@ bool PngFixtures::writeHuge(const QString& path, int width, int height, const QC
     QByteArray header(13, '\0');
     qToBigEndian(quint32(width), header.data());
     qToBigEndian(quint32(height), header.data() + 4);
-    header[8] = 8;  // bits per channel
-    header[9] = 2;  // RGB
+    header[8] = 8; // bits per channel
+    header[9] = 2; // RGB
     chunk(file, "IHDR", header);
 
     z_stream stream = {};
@@ -182,7 +211,7 @@ bool PngFixtures::writeHuge(const QString& path, int width, int height, const QC
     const QColor colours[2] = {top, bottom};
     const int bandRows[2] = {height / 2, height - height / 2};
     for (int band = 0; band < 2; ++band) {
-        QByteArray row(1 + 3 * width, '\0');  // filter type 0, then the pixels
+        QByteArray row(1 + 3 * width, '\0'); // filter type 0, then the pixels
         for (int x = 0; x < width; ++x) {
             row[1 + 3 * x] = char(colours[band].red());
             row[2 + 3 * x] = char(colours[band].green());
@@ -202,7 +231,8 @@ bool PngFixtures::writeHuge(const QString& path, int width, int height, const QC
                 compressed += repeated;
         }
         compressed += deflateRows(stream, row, rows - blocks * rowsPerBlock);
-        checksum = adler32_combine(checksum, repeatedAdler(rowSum, z_off_t(row.size()), rows), z_off_t(row.size()) * rows);
+        checksum = adler32_combine(checksum, repeatedAdler(rowSum, z_off_t(row.size()), rows),
+                                   z_off_t(row.size()) * rows);
     }
     // The final empty block; deflate's own checksum, over the rows it saw, is
     // replaced by the one of all the rows.

@@ -16,7 +16,16 @@ class PngFixtures
 public:
     PngFixtures() = delete;
 
-    enum class Layout { Rgb8, Rgba8, Rgb16, Gray8, Gray1, GrayAlpha8, Palette8 };
+    enum class Layout
+    {
+        Rgb8,
+        Rgba8,
+        Rgb16,
+        Gray8,
+        Gray1,
+        GrayAlpha8,
+        Palette8
+    };
 
     // `picture` in `layout`, interlaced (Adam7) or not. Palette8 gives every
     // distinct colour of the picture, alpha included, an entry.

@@ -49,10 +49,10 @@ QString SoundServer::start()
     const QString socket = base + "/native";
     QProcess daemon;
     daemon.setProcessEnvironment(environment);
-    daemon.start("pulseaudio", {"--daemonize=yes", "--use-pid-file=yes", "--exit-idle-time=-1",
-                                "--realtime=no", "--high-priority=no", "-n",
-                                "--log-target=file:" + base + "/pulseaudio.log", "-L", "module-null-sink",
-                                "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"});
+    daemon.start("pulseaudio",
+                 {"--daemonize=yes", "--use-pid-file=yes", "--exit-idle-time=-1", "--realtime=no", "--high-priority=no",
+                  "-n", "--log-target=file:" + base + "/pulseaudio.log", "-L", "module-null-sink", "-L",
+                  "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"});
     if (!daemon.waitForFinished(20000) || daemon.exitCode() != 0)
         return QStringLiteral("PULSE_SERVER is unset and pulseaudio could not be started");
     pidFile = base + "/runtime/pid";

@@ -16,20 +16,20 @@
 
 struct WavLayout
 {
-    QByteArray chunkId = "RIFF";  // "RIFX" writes every number big-endian
+    QByteArray chunkId = "RIFF"; // "RIFX" writes every number big-endian
     QByteArray formType = "WAVE";
-    QByteArray chunksBeforeFormat;  // whole chunks between the RIFF header and "fmt "
+    QByteArray chunksBeforeFormat; // whole chunks between the RIFF header and "fmt "
     QByteArray formatId = "fmt ";
     quint32 formatChunkSize = 16;
     quint16 formatCode = 1;
     quint16 channels = 1;
     quint32 sampleRate = 8000;
     quint16 bitsPerSample = 16;
-    int extensionSize = -1;  // >= 0 writes the extension size field and that many bytes
-    QByteArray chunksAfterFormat;  // whole chunks between the format and data chunks
+    int extensionSize = -1;       // >= 0 writes the extension size field and that many bytes
+    QByteArray chunksAfterFormat; // whole chunks between the format and data chunks
     QByteArray dataId = "data";
     QByteArray samples;
-    int cutAt = -1;  // >= 0 ends the file after that many bytes
+    int cutAt = -1; // >= 0 ends the file after that many bytes
 
     bool bigEndian() const { return chunkId == "RIFX"; }
 

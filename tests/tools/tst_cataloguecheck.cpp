@@ -122,9 +122,8 @@ void TestCatalogueCheck::eachProblemOnce_data()
   },
   "Mammifères": "aucun",
   "Passereaux": {"Merle noir": {"image": "/images/merle.png", "sons": ["/sons/merle.wav"]}}
-})")
-        << QList<Kind>{Kind::WrongType,        Kind::WrongType,       Kind::MissingRecording, Kind::RefusedRecording,
-                       Kind::MissingPicture,   Kind::UnreadablePicture, Kind::SpeciesInTwoFamilies}
+})") << QList<Kind>{Kind::WrongType,      Kind::WrongType,         Kind::MissingRecording,    Kind::RefusedRecording,
+                    Kind::MissingPicture, Kind::UnreadablePicture, Kind::SpeciesInTwoFamilies}
         << QStringList{"famille Mammifères : doit être un objet (ses espèces), c'est un texte",
                        "Oiseaux / Merle noir : « credits » doit être un texte, c'est un nombre",
                        "Oiseaux / Grive musicienne : enregistrement « /sons/absent.wav » absent",

@@ -20,7 +20,8 @@ struct Run
     QString err;
 };
 
-Run runTool(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+Run runTool(const QStringList& arguments,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -77,8 +78,8 @@ void TestCatalogueCommand::commandLine_data()
     QTest::newRow("import needs two folders") << QStringList{"import", "x"} << 2 << QString() << "deux dossiers";
     QTest::newRow("--json with import") << QStringList{"import", "--json", "a", "b"} << 2 << QString()
                                         << "--json ne va qu'avec check";
-    QTest::newRow("check of a missing folder") << QStringList{"check", "/nonexistent/korimo"} << 2 << QString()
-                                               << "n'existe pas";
+    QTest::newRow("check of a missing folder")
+        << QStringList{"check", "/nonexistent/korimo"} << 2 << QString() << "n'existe pas";
     QTest::newRow("import from a missing folder")
         << QStringList{"import", "/nonexistent/korimo", "/nonexistent/data"} << 1 << QString() << "n'existe pas";
 }

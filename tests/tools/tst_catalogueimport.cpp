@@ -208,14 +208,14 @@ void TestCatalogueImport::failedImportChangesNothing_data()
     // The broken file sorts after good ones, so that the run fails half-way.
     QTest::newRow("recording sox cannot read") << QStringLiteral("Oiseaux/Merle noir/z abîmé.flac")
                                                << QByteArray("fLaC but nothing else") << QByteArray() << "sox";
-    QTest::newRow("picture that is none") << QStringLiteral("Oiseaux/Merle noir/merle.png")
-                                          << QByteArray("not a picture") << QByteArray() << "image";
+    QTest::newRow("picture that is none")
+        << QStringLiteral("Oiseaux/Merle noir/merle.png") << QByteArray("not a picture") << QByteArray() << "image";
     QTest::newRow("existing catalogue korimo cannot read")
         << QString() << QByteArray() << QByteArray("{\"Oiseaux\": ") << "check";
     QTest::newRow("existing family that is not an object")
         << QString() << QByteArray() << QByteArray("{\"Oiseaux\": [1, 2]}") << "Oiseaux";
-    QTest::newRow("no species in the source") << QStringLiteral("Oiseaux/lisez-moi.txt") << QByteArray("x")
-                                              << QByteArray() << "aucune espèce";
+    QTest::newRow("no species in the source")
+        << QStringLiteral("Oiseaux/lisez-moi.txt") << QByteArray("x") << QByteArray() << "aucune espèce";
 }
 
 void TestCatalogueImport::failedImportChangesNothing()

@@ -14,7 +14,7 @@ namespace {
 const QString themeRoot = QStringLiteral(":/icons/korimo");
 
 // Pixels only: the device pixel ratio is checked apart.
-QImage argb(const QImage &image)
+QImage argb(const QImage& image)
 {
     QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
     pixels.setDevicePixelRatio(1.0);
@@ -52,9 +52,10 @@ void TestIconTheme::resourcesHoldExactlyTheTheme()
     files.sort();
 
     QStringList expected = {themeRoot + QStringLiteral("/index.theme")};
-    for (const char *name : {"play", "pause", "stop", "next", "previous", "repeat"})
+    for (const char* name : {"play", "pause", "stop", "next", "previous", "repeat"})
         expected.append(themeRoot + QStringLiteral("/32x32@2/") + QLatin1String(name) + QStringLiteral(".png"));
-    for (const char *name : {"play", "pause", "stop", "next", "previous", "repeat", "plus", "moins", "zoomPx", "zoomPy"})
+    for (const char* name :
+         {"play", "pause", "stop", "next", "previous", "repeat", "plus", "moins", "zoomPx", "zoomPy"})
         expected.append(themeRoot + QStringLiteral("/32x32/") + QLatin1String(name) + QStringLiteral(".png"));
     expected.sort();
     QCOMPARE(files, expected);
@@ -64,10 +65,11 @@ void TestIconTheme::iconImages_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("size");
-    for (const char *name : {"play", "pause", "stop", "next", "previous", "repeat", "plus", "moins", "zoomPx", "zoomPy"})
+    for (const char* name :
+         {"play", "pause", "stop", "next", "previous", "repeat", "plus", "moins", "zoomPx", "zoomPy"})
         QTest::newRow(qPrintable(QStringLiteral("32x32/%1").arg(QLatin1String(name))))
             << themeRoot + QStringLiteral("/32x32/") + QLatin1String(name) + QStringLiteral(".png") << 32;
-    for (const char *name : {"play", "pause", "stop", "next", "previous", "repeat"})
+    for (const char* name : {"play", "pause", "stop", "next", "previous", "repeat"})
         QTest::newRow(qPrintable(QStringLiteral("32x32@2/%1").arg(QLatin1String(name))))
             << themeRoot + QStringLiteral("/32x32@2/") + QLatin1String(name) + QStringLiteral(".png") << 64;
 }
@@ -111,9 +113,9 @@ void TestIconTheme::lookupThroughTheme_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("doubleSize");
-    for (const char *name : {"play", "pause", "stop", "next", "previous", "repeat"})
+    for (const char* name : {"play", "pause", "stop", "next", "previous", "repeat"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
-    for (const char *name : {"plus", "moins", "zoomPx", "zoomPy"})
+    for (const char* name : {"plus", "moins", "zoomPx", "zoomPy"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 
@@ -156,7 +158,7 @@ void TestIconTheme::lookupThroughTheme()
     QVERIFY(large.width() >= 32);
 }
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     // As on a high-density display: pixmaps are made at device resolution.
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

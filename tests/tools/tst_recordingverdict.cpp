@@ -43,13 +43,11 @@ void TestRecordingVerdict::judgesAsTheProgramReads_data()
     const auto refused = RecordingVerdict::Kind::Refused;
 
     QTest::newRow("16-bit PCM") << plain.bytes() << true << accepted << QString();
-    QTest::newRow("stereo, extension of 0 bytes")
-        << layout([](WavLayout& l) {
-               l.channels = 2;
-               l.formatChunkSize = 18;
-               l.extensionSize = 0;
-           })
-        << true << accepted << QString();
+    QTest::newRow("stereo, extension of 0 bytes") << layout([](WavLayout& l) {
+        l.channels = 2;
+        l.formatChunkSize = 18;
+        l.extensionSize = 0;
+    }) << true << accepted << QString();
     QTest::newRow("format code 0") << layout([](WavLayout& l) { l.formatCode = 0; }) << true << accepted << QString();
 
     // Refused by the reader itself.
@@ -60,18 +58,16 @@ void TestRecordingVerdict::judgesAsTheProgramReads_data()
     QTest::newRow("float") << layout([](WavLayout& l) {
         l.formatCode = 3;
         l.bitsPerSample = 32;
-    }) << false << refused
-                           << "virgule flottante";
+    }) << false << refused << "virgule flottante";
     QTest::newRow("extensible") << layout([](WavLayout& l) {
         l.formatCode = 0xfffe;
         l.formatChunkSize = 40;
         l.extensionSize = 22;
-    }) << false << refused
-                                << "EXTENSIBLE";
+    }) << false << refused << "EXTENSIBLE";
     QTest::newRow("compressed") << layout([](WavLayout& l) { l.formatCode = 2; }) << false << refused
                                 << "code de format 2";
-    QTest::newRow("cut in the data header") << layout([](WavLayout& l) { l.cutAt = 40; }) << false << refused
-                                            << "coupé";
+    QTest::newRow("cut in the data header")
+        << layout([](WavLayout& l) { l.cutAt = 40; }) << false << refused << "coupé";
 
     // Other sample forms the program reads.
     QTest::newRow("RIFX") << layout([](WavLayout& l) { l.chunkId = "RIFX"; }) << true << accepted << QString();

@@ -26,7 +26,7 @@ struct RunResult
     QString standardError;
 };
 
-RunResult runTool(const QStringList &arguments)
+RunResult runTool(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral(KORIMO_SAMPLE_CATALOGUE_TOOL), arguments);
@@ -38,27 +38,27 @@ RunResult runTool(const QStringList &arguments)
     return result;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray readFile(const QString &path)
+QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A Tux Paint description file: English first line, then one line per language.
-QByteArray stampText(const QString &english, const QString &french, const QByteArray &newline = "\n")
+QByteArray stampText(const QString& english, const QString& french, const QByteArray& newline = "\n")
 {
     return english.toUtf8() + newline + "de.utf8=Ein Tier." + newline + "fr.utf8=" + french.toUtf8() + newline
            + "nl.utf8=Een dier." + newline;
 }
 
-QStringList filesUnder(const QString &directory)
+QStringList filesUnder(const QString& directory)
 {
     QStringList files;
     QDirIterator it(directory, QDir::Files, QDirIterator::Subdirectories);
@@ -95,8 +95,8 @@ private slots:
 
 private:
     // Builds the fake stamp tree under m_dir/stamps.
-    void makeStampTree(const QString &root);
-    void makeSound(const QString &path, double seconds);
+    void makeStampTree(const QString& root);
+    void makeSound(const QString& path, double seconds);
 
     QTemporaryDir m_dir;
     QString m_sox;
@@ -110,24 +110,23 @@ void TestSampleCatalogue::initTestCase()
     makeStampTree(m_dir.filePath(QStringLiteral("stamps")));
 }
 
-void TestSampleCatalogue::makeSound(const QString &path, double seconds)
+void TestSampleCatalogue::makeSound(const QString& path, double seconds)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QProcess sox;
-    sox.start(m_sox, {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), path,
-                      QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
-                      QStringLiteral("440")});
+    sox.start(m_sox, {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), path, QStringLiteral("synth"),
+                      QString::number(seconds), QStringLiteral("sine"), QStringLiteral("440")});
     QVERIFY(sox.waitForFinished(60000));
     QVERIFY2(sox.exitCode() == 0, qPrintable(QString::fromLocal8Bit(sox.readAllStandardError())));
 }
 
-void TestSampleCatalogue::makeStampTree(const QString &root)
+void TestSampleCatalogue::makeStampTree(const QString& root)
 {
     const QDir stamps(root);
-    auto picture = [&](const QString &relative) {
+    auto picture = [&](const QString& relative) {
         QVERIFY(writeFile(stamps.filePath(relative), "picture " + relative.toUtf8()));
     };
-    auto text = [&](const QString &relative, const QByteArray &bytes) {
+    auto text = [&](const QString& relative, const QByteArray& bytes) {
         QVERIFY(writeFile(stamps.filePath(relative), bytes));
     };
 
@@ -207,8 +206,8 @@ void TestSampleCatalogue::stampOfASound_data()
     QTest::newRow("base stamp") << "pig" << pigs << "pig";
     QTest::newRow("variant") << "pig_golden" << pigs << "pig";
     QTest::newRow("numbered variant") << "pig_golden2" << pigs << "pig";
-    QTest::newRow("numbered variant without base") << "pig_golden2" << QStringList{"pig_golden", "pig_golden2"}
-                                                   << "pig_golden";
+    QTest::newRow("numbered variant without base")
+        << "pig_golden2" << QStringList{"pig_golden", "pig_golden2"} << "pig_golden";
     QTest::newRow("dash number") << "frog-1" << QStringList{"frog", "frog-1"} << "frog";
     QTest::newRow("two-word base") << "heron_greatblue_flying"
                                    << QStringList{"heron_greatblue", "heron_greatblue_flying"} << "heron_greatblue";
@@ -233,14 +232,15 @@ void TestSampleCatalogue::frenchDescription_data()
     QTest::newRow("plain") << stampText("A pig.", "Un cochon.") << "Un cochon.";
     QTest::newRow("accents") << stampText("An elephant.", "Un éléphant.") << "Un éléphant.";
     QTest::newRow("windows line ends") << stampText("A pig.", "Un cochon.", "\r\n") << "Un cochon.";
-    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" "fr.utf8=Un chien.\n") << "Un chien.";
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf"
+                                                   "fr.utf8=Un chien.\n")
+                                     << "Un chien.";
     QTest::newRow("spaces around") << QByteArray("A dog.\nfr.utf8=  Un chien. \n") << "Un chien.";
     QTest::newRow("no final newline") << QByteArray("A dog.\nfr.utf8=Un chien.") << "Un chien.";
     QTest::newRow("regional only") << QByteArray("A dog.\nfr_CA.utf8=Un chien.\n") << "Un chien.";
-    QTest::newRow("plain before regional") << QByteArray("A dog.\nfr_CA.utf8=Un pitou.\nfr.utf8=Un chien.\n")
-                                           << "Un chien.";
-    QTest::newRow("other languages only") << QByteArray("A dog.\nfrp.utf8=Un chin.\nde.utf8=Ein Hund.\n")
-                                          << "";
+    QTest::newRow("plain before regional")
+        << QByteArray("A dog.\nfr_CA.utf8=Un pitou.\nfr.utf8=Un chien.\n") << "Un chien.";
+    QTest::newRow("other languages only") << QByteArray("A dog.\nfrp.utf8=Un chin.\nde.utf8=Ein Hund.\n") << "";
     QTest::newRow("empty") << QByteArray() << "";
 }
 
@@ -255,15 +255,24 @@ void TestSampleCatalogue::asciiNames_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("ascii");
-    QTest::newRow("accent") << "Mammifères" << "mammiferes";
-    QTest::newRow("capital accent") << "Écureuil" << "ecureuil";
-    QTest::newRow("circumflex") << "Âne" << "ane";
-    QTest::newRow("space") << "Canard colvert" << "canard-colvert";
-    QTest::newRow("ligature") << "Bœuf musqué" << "boeuf-musque";
-    QTest::newRow("punctuation") << "Vache (Mammifères)" << "vache-mammiferes";
-    QTest::newRow("path separators") << "../../etc/passwd" << "etc-passwd";
-    QTest::newRow("dots only") << ".." << "x";
-    QTest::newRow("non-latin") << "猪" << "x";
+    QTest::newRow("accent") << "Mammifères"
+                            << "mammiferes";
+    QTest::newRow("capital accent") << "Écureuil"
+                                    << "ecureuil";
+    QTest::newRow("circumflex") << "Âne"
+                                << "ane";
+    QTest::newRow("space") << "Canard colvert"
+                           << "canard-colvert";
+    QTest::newRow("ligature") << "Bœuf musqué"
+                              << "boeuf-musque";
+    QTest::newRow("punctuation") << "Vache (Mammifères)"
+                                 << "vache-mammiferes";
+    QTest::newRow("path separators") << "../../etc/passwd"
+                                     << "etc-passwd";
+    QTest::newRow("dots only") << ".."
+                               << "x";
+    QTest::newRow("non-latin") << "猪"
+                               << "x";
 }
 
 void TestSampleCatalogue::asciiNames()
@@ -291,14 +300,14 @@ void TestSampleCatalogue::buildsCatalogueFromStampTree()
     QVERIFY2(run.exitCode == 0, qPrintable(run.standardError));
 
     QJsonParseError error;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(readFile(QDir(out).filePath(QStringLiteral("korimo_data.json"))), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(
+        readFile(QDir(out).filePath(QStringLiteral("korimo_data.json"))), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     QVERIFY(document.isObject());
 
-    const QString credits =
-        QStringLiteral("Image et enregistrement : Tux Paint (paquet Debian tuxpaint-stamps-default), licence GPL-2+");
-    auto species = [&](const QString &image, const QStringList &sounds, const QString &description) {
+    const QString credits = QStringLiteral(
+        "Image et enregistrement : Tux Paint (paquet Debian tuxpaint-stamps-default), licence GPL-2+");
+    auto species = [&](const QString& image, const QStringList& sounds, const QString& description) {
         return QJsonObject{{"image", image},
                            {"sons", QJsonArray::fromStringList(sounds)},
                            {"credits", credits},
@@ -309,18 +318,16 @@ void TestSampleCatalogue::buildsCatalogueFromStampTree()
          QJsonObject{
              {QStringLiteral("Merle"),
               species("/images/merle.png", {"/sons/oiseaux/merle.wav"}, QStringLiteral("Un merle."))},
-             {QStringLiteral("Grand héron"),
-              species("/images/grand-heron.png", {"/sons/oiseaux/grand-heron.wav"},
-                      QStringLiteral("Un grand héron bleu."))},
+             {QStringLiteral("Grand héron"), species("/images/grand-heron.png", {"/sons/oiseaux/grand-heron.wav"},
+                                                     QStringLiteral("Un grand héron bleu."))},
              {QStringLiteral("Rare bird"), species("/images/rare-bird.png", {"/sons/oiseaux/rare-bird.wav"}, "")},
          }},
         {QStringLiteral("Mammifères"),
          QJsonObject{
-             {QStringLiteral("Cochon"),
-              species("/images/cochon.png",
-                      {"/sons/mammiferes/cochon-1.wav", "/sons/mammiferes/cochon-2.wav",
-                       "/sons/mammiferes/cochon-3.wav"},
-                      QStringLiteral("Un cochon."))},
+             {QStringLiteral("Cochon"), species("/images/cochon.png",
+                                                {"/sons/mammiferes/cochon-1.wav", "/sons/mammiferes/cochon-2.wav",
+                                                 "/sons/mammiferes/cochon-3.wav"},
+                                                QStringLiteral("Un cochon."))},
              {QStringLiteral("Vache"),
               species("/images/vache.png", {"/sons/mammiferes/vache-1.wav", "/sons/mammiferes/vache-2.wav"},
                       QStringLiteral("Une vache."))},
@@ -333,13 +340,13 @@ void TestSampleCatalogue::buildsCatalogueFromStampTree()
     // Every path names a plain-ASCII file that exists below the data directory.
     static const QRegularExpression plainPath(QStringLiteral("^(/[a-z0-9.-]+)+$"));
     QStringList referenced;
-    for (const QJsonValue &family : document.object())
-        for (const QJsonValue &entry : family.toObject()) {
+    for (const QJsonValue& family : document.object())
+        for (const QJsonValue& entry : family.toObject()) {
             referenced.append(entry[QLatin1String("image")].toString());
-            for (const QJsonValue &sound : entry[QLatin1String("sons")].toArray())
+            for (const QJsonValue& sound : entry[QLatin1String("sons")].toArray())
                 referenced.append(sound.toString());
         }
-    for (const QString &path : qAsConst(referenced)) {
+    for (const QString& path : qAsConst(referenced)) {
         QVERIFY2(plainPath.match(path).hasMatch(), qPrintable(path));
         QVERIFY2(QFileInfo(out + path).isFile(), qPrintable(path));
     }
@@ -357,7 +364,7 @@ void TestSampleCatalogue::buildsCatalogueFromStampTree()
         QVERIFY(wav.size() > 44);
         QCOMPARE(wav.left(4), QByteArray("RIFF"));
         QCOMPARE(wav.mid(8, 8), QByteArray("WAVEfmt "));
-        QCOMPARE(qFromLittleEndian<quint16>(wav.constData() + 20), quint16(1));  // PCM
+        QCOMPARE(qFromLittleEndian<quint16>(wav.constData() + 20), quint16(1)); // PCM
         QCOMPARE(qFromLittleEndian<quint32>(wav.constData() + 24), quint32(8000));
         QCOMPARE(qFromLittleEndian<quint16>(wav.constData() + 34), quint16(16));
         QCOMPARE(wav.mid(36, 4), QByteArray("data"));
@@ -371,7 +378,7 @@ void TestSampleCatalogue::buildsCatalogueFromStampTree()
     QCOMPARE(filesUnder(stamps), stampFiles);
     QStringList written = filesUnder(out);
     QStringList expectedFiles = {"korimo_data.json"};
-    for (const QString &path : qAsConst(referenced))
+    for (const QString& path : qAsConst(referenced))
         expectedFiles.append(path.mid(1));
     expectedFiles.sort();
     QCOMPARE(written, expectedFiles);

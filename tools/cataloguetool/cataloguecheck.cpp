@@ -89,8 +89,7 @@ QString placeOf(const QByteArray& bytes, int offset)
 // A path that does not start with "/" runs into the data folder's own name.
 QString slashHint(const QString& value)
 {
-    return value.startsWith(QLatin1Char('/')) ? QString()
-                                              : QStringLiteral(" (un chemin doit commencer par « / »)");
+    return value.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral(" (un chemin doit commencer par « / »)");
 }
 
 QStringList sortedKeys(const QJsonObject& object)

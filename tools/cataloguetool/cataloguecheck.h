@@ -17,7 +17,8 @@ class CatalogueFile;
 class CatalogueCheck
 {
 public:
-    enum class Kind {
+    enum class Kind
+    {
         DataUnreadable,
         UnreadableCatalogue,
         InvalidJson,
@@ -32,17 +33,22 @@ public:
     struct Problem
     {
         Kind kind = Kind::WrongType;
-        QString family;   // empty for problems of the whole catalogue
-        QString species;  // empty for problems of the catalogue or of a family
-        QString file;     // the path as the catalogue writes it, if a file is at stake
-        QString message;  // French, without the place
+        QString family;  // empty for problems of the whole catalogue
+        QString species; // empty for problems of the catalogue or of a family
+        QString file;    // the path as the catalogue writes it, if a file is at stake
+        QString message; // French, without the place
 
         // "<famille> / <espèce> : <message>", or "korimo_data.json : <message>".
         QString line() const;
         QJsonObject toJson() const;
     };
 
-    enum class Outcome { Clean, Problems, DataUnreadable };
+    enum class Outcome
+    {
+        Clean,
+        Problems,
+        DataUnreadable
+    };
 
     explicit CatalogueCheck(const QString& dataDir);
 

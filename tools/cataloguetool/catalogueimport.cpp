@@ -22,10 +22,9 @@ const QString picturesFolder = QStringLiteral("images");
 
 // What sox reads with Debian's libsox-fmt-all; the rest of a species folder is
 // pictures, the two text files, or left out with a note.
-const QSet<QString> audioSuffixes = {QStringLiteral("wav"), QStringLiteral("wave"), QStringLiteral("flac"),
-                                     QStringLiteral("ogg"),
-                                     QStringLiteral("mp3"), QStringLiteral("aif"),  QStringLiteral("aiff"),
-                                     QStringLiteral("au")};
+const QSet<QString> audioSuffixes = {QStringLiteral("wav"),  QStringLiteral("wave"), QStringLiteral("flac"),
+                                     QStringLiteral("ogg"),  QStringLiteral("mp3"),  QStringLiteral("aif"),
+                                     QStringLiteral("aiff"), QStringLiteral("au")};
 const QSet<QString> pictureSuffixes = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
 
 bool isWav(const QString& path)
@@ -99,11 +98,11 @@ bool CatalogueImport::scan(QVector<SpeciesSource>* found)
     const QDir source(m_sourceDir);
     if (!QFileInfo(m_sourceDir).isDir())
         return fail(QStringLiteral("le dossier %1 n'existe pas").arg(m_sourceDir));
-    const QFileInfoList families =
-        source.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList families = source.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& family : families) {
         if (!family.isDir()) {
-            m_notes.append(QStringLiteral("Laissé de côté : %1 (hors de tout dossier d'espèce)").arg(family.filePath()));
+            m_notes.append(
+                QStringLiteral("Laissé de côté : %1 (hors de tout dossier d'espèce)").arg(family.filePath()));
             continue;
         }
         const QFileInfoList entries =
@@ -112,7 +111,8 @@ bool CatalogueImport::scan(QVector<SpeciesSource>* found)
             if (entry.isDir())
                 scanSpecies(family.fileName(), entry.filePath(), found);
             else
-                m_notes.append(QStringLiteral("Laissé de côté : %1 (hors de tout dossier d'espèce)").arg(entry.filePath()));
+                m_notes.append(
+                    QStringLiteral("Laissé de côté : %1 (hors de tout dossier d'espèce)").arg(entry.filePath()));
         }
     }
     if (found->isEmpty())
@@ -132,7 +132,8 @@ void CatalogueImport::scanSpecies(const QString& family, const QString& folder, 
         const QString name = file.fileName().toLower();
         const QString suffix = file.suffix().toLower();
         if (file.isDir()) {
-            m_notes.append(QStringLiteral("Laissé de côté : %1 (dossier dans un dossier d'espèce)").arg(file.filePath()));
+            m_notes.append(
+                QStringLiteral("Laissé de côté : %1 (dossier dans un dossier d'espèce)").arg(file.filePath()));
         } else if (name == QLatin1String("description.txt")) {
             species.description = readText(file.filePath());
         } else if (name == QLatin1String("credits.txt")) {
@@ -143,9 +144,9 @@ void CatalogueImport::scanSpecies(const QString& family, const QString& folder, 
             if (species.picture.isEmpty())
                 species.picture = file.filePath();
             else
-                m_notes.append(QStringLiteral("Laissé de côté : %1 (%2 a déjà l'image %3)")
-                                   .arg(file.filePath(), place(family, species.species),
-                                        QFileInfo(species.picture).fileName()));
+                m_notes.append(
+                    QStringLiteral("Laissé de côté : %1 (%2 a déjà l'image %3)")
+                        .arg(file.filePath(), place(family, species.species), QFileInfo(species.picture).fileName()));
         } else {
             m_notes.append(QStringLiteral("Laissé de côté : %1 (ni son, ni image PNG ou JPEG, ni description.txt, "
                                           "ni credits.txt)")
@@ -153,7 +154,8 @@ void CatalogueImport::scanSpecies(const QString& family, const QString& folder, 
         }
     }
     if (species.recordings.isEmpty()) {
-        m_notes.append(QStringLiteral("Laissé de côté : %1 (aucun enregistrement)").arg(place(family, species.species)));
+        m_notes.append(
+            QStringLiteral("Laissé de côté : %1 (aucun enregistrement)").arg(place(family, species.species)));
         return;
     }
     found->append(species);
@@ -234,7 +236,8 @@ bool CatalogueImport::merge(const QVector<SpeciesSource>& sources, QJsonObject* 
         if (!importSpecies(source, &entry))
             return false;
         if (family.contains(source.species))
-            m_notes.append(QStringLiteral("Remplacée : %1 (ses anciens fichiers restent dans %2)").arg(where, m_dataDir));
+            m_notes.append(
+                QStringLiteral("Remplacée : %1 (ses anciens fichiers restent dans %2)").arg(where, m_dataDir));
         family.insert(source.species, entry);
         catalogue->insert(source.family, family);
         familyOf.insert(source.species, source.family);
@@ -261,7 +264,8 @@ bool CatalogueImport::importSpecies(const SpeciesSource& source, QJsonObject* en
     if (!source.picture.isEmpty()) {
         QImageReader reader(source.picture);
         if (reader.read().isNull())
-            return fail(QStringLiteral("%1 n'est pas une image lisible (%2)").arg(source.picture, reader.errorString()));
+            return fail(
+                QStringLiteral("%1 n'est pas une image lisible (%2)").arg(source.picture, reader.errorString()));
         const QString folder = picturesFolder + QLatin1Char('/') + familyName;
         QString suffix = QFileInfo(source.picture).suffix().toLower();
         if (suffix == QLatin1String("jpeg"))

@@ -45,8 +45,8 @@ private:
     {
         QString family;
         QString species;
-        QStringList recordings;  // absolute paths, in playing order
-        QString picture;         // absolute path, or empty
+        QStringList recordings; // absolute paths, in playing order
+        QString picture;        // absolute path, or empty
         QString description;
         QString credits;
     };

@@ -13,7 +13,12 @@
 class RecordingVerdict
 {
 public:
-    enum class Kind { Accepted, Missing, Refused };
+    enum class Kind
+    {
+        Accepted,
+        Missing,
+        Refused
+    };
 
     explicit RecordingVerdict(const QString& path);
 

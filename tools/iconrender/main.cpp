@@ -19,7 +19,7 @@
 
 namespace {
 
-using Glyph = std::function<void(QPainter &)>;
+using Glyph = std::function<void(QPainter&)>;
 
 const QColor ink(Qt::black);
 
@@ -34,49 +34,49 @@ QPainterPath triangle(QPointF a, QPointF b, QPointF c)
 }
 
 // Filled shape whose corners are softened by a thin outline with round joins.
-void fillSoft(QPainter &painter, const QPainterPath &path, qreal rounding = 1.5)
+void fillSoft(QPainter& painter, const QPainterPath& path, qreal rounding = 1.5)
 {
     painter.setPen(QPen(ink, rounding, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(ink);
     painter.drawPath(path);
 }
 
-void bar(QPainter &painter, const QRectF &rect)
+void bar(QPainter& painter, const QRectF& rect)
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(ink);
     painter.drawRoundedRect(rect, 1.0, 1.0);
 }
 
-void drawPlay(QPainter &p)
+void drawPlay(QPainter& p)
 {
     fillSoft(p, triangle({10.5, 7}, {10.5, 25}, {25.5, 16}));
 }
 
-void drawPause(QPainter &p)
+void drawPause(QPainter& p)
 {
     bar(p, QRectF(9, 7, 5, 18));
     bar(p, QRectF(18, 7, 5, 18));
 }
 
-void drawStop(QPainter &p)
+void drawStop(QPainter& p)
 {
     bar(p, QRectF(8, 8, 16, 16));
 }
 
-void drawNext(QPainter &p)
+void drawNext(QPainter& p)
 {
     fillSoft(p, triangle({5, 9}, {5, 23}, {16, 16}));
     fillSoft(p, triangle({16, 9}, {16, 23}, {27, 16}));
 }
 
-void drawPrevious(QPainter &p)
+void drawPrevious(QPainter& p)
 {
     fillSoft(p, triangle({27, 9}, {27, 23}, {16, 16}));
     fillSoft(p, triangle({16, 9}, {16, 23}, {5, 16}));
 }
 
-void drawRepeat(QPainter &p)
+void drawRepeat(QPainter& p)
 {
     // Two bent arrows, each turning one corner of a rounded rectangle: the top
     // one runs up the left side and right along the top, the bottom one down
@@ -105,18 +105,18 @@ void drawRepeat(QPainter &p)
     fillSoft(p, triangle({11.5, 17.5}, {11.5, 26.5}, {5, 22}), 1.0);
 }
 
-void drawPlus(QPainter &p)
+void drawPlus(QPainter& p)
 {
     bar(p, QRectF(7, 14.5, 18, 3));
     bar(p, QRectF(14.5, 7, 3, 18));
 }
 
-void drawMinus(QPainter &p)
+void drawMinus(QPainter& p)
 {
     bar(p, QRectF(7, 14.5, 18, 3));
 }
 
-void drawMagnifier(QPainter &p, bool plus)
+void drawMagnifier(QPainter& p, bool plus)
 {
     const QPointF centre(13, 13);
     p.setBrush(Qt::NoBrush);
@@ -132,7 +132,7 @@ void drawMagnifier(QPainter &p, bool plus)
 
 // The program's icon: a waveform in the colour the program draws it with, on
 // the dark slate of its checked buttons.
-void drawApplication(QPainter &p)
+void drawApplication(QPainter& p)
 {
     p.setPen(Qt::NoPen);
     QLinearGradient ground(0, 2, 0, 30);
@@ -154,12 +154,12 @@ void drawApplication(QPainter &p)
 
 struct Icon
 {
-    const char *name;
+    const char* name;
     Glyph draw;
     bool doubleSize;
 };
 
-bool render(const Icon &icon, int pixels, const QString &path)
+bool render(const Icon& icon, int pixels, const QString& path)
 {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -173,7 +173,7 @@ bool render(const Icon &icon, int pixels, const QString &path)
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     // Drawing into images needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -200,7 +200,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QDir theme(arguments.at(1));
-    for (const char *directory : {"32x32", "32x32@2"}) {
+    for (const char* directory : {"32x32", "32x32@2"}) {
         if (!theme.mkpath(QString::fromLatin1(directory))) {
             err << "korimo-iconrender: cannot create " << theme.filePath(QString::fromLatin1(directory)) << '\n';
             return 1;
@@ -216,10 +216,10 @@ int main(int argc, char *argv[])
         {"repeat", drawRepeat, true},
         {"plus", drawPlus, false},
         {"moins", drawMinus, false},
-        {"zoomPx", [](QPainter &p) { drawMagnifier(p, true); }, false},
-        {"zoomPy", [](QPainter &p) { drawMagnifier(p, false); }, false},
+        {"zoomPx", [](QPainter& p) { drawMagnifier(p, true); }, false},
+        {"zoomPy", [](QPainter& p) { drawMagnifier(p, false); }, false},
     };
-    for (const Icon &icon : icons) {
+    for (const Icon& icon : icons) {
         const QString file = QString::fromLatin1(icon.name) + QStringLiteral(".png");
         if (!render(icon, 32, theme.filePath(QStringLiteral("32x32/") + file))
             || (icon.doubleSize && !render(icon, 64, theme.filePath(QStringLiteral("32x32@2/") + file)))) {

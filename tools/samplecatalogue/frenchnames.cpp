@@ -6,7 +6,7 @@ namespace FrenchNames {
 
 namespace {
 
-const QHash<QString, QString> &families()
+const QHash<QString, QString>& families()
 {
     static const QHash<QString, QString> table = {
         {QStringLiteral("amphibians"), QStringLiteral("Amphibiens")},
@@ -28,7 +28,7 @@ const QHash<QString, QString> &families()
 
 // Stamps that are the same animal under two names (the package's "drake" and
 // "duck" are both mallards) share a French name and so become one species.
-const QHash<QString, QString> &species()
+const QHash<QString, QString>& species()
 {
     static const QHash<QString, QString> table = {
         // amphibians
@@ -118,17 +118,17 @@ const QHash<QString, QString> &species()
 
 } // namespace
 
-QString familyName(const QString &groupDirectory)
+QString familyName(const QString& groupDirectory)
 {
     return families().value(groupDirectory.toLower(), tidyName(groupDirectory));
 }
 
-QString speciesName(const QString &stampName)
+QString speciesName(const QString& stampName)
 {
     return species().value(stampName.toLower(), tidyName(stampName));
 }
 
-QString tidyName(const QString &baseName)
+QString tidyName(const QString& baseName)
 {
     QString name = baseName;
     name.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
@@ -138,11 +138,12 @@ QString tidyName(const QString &baseName)
     return name;
 }
 
-QString asciiName(const QString &text)
+QString asciiName(const QString& text)
 {
     QString folded = text.toLower();
     // Ligatures do not decompose into letters plus accents.
-    folded.replace(QChar(0x0153), QLatin1String("oe")).replace(QChar(0x00e6), QLatin1String("ae"))
+    folded.replace(QChar(0x0153), QLatin1String("oe"))
+        .replace(QChar(0x00e6), QLatin1String("ae"))
         .replace(QChar(0x00df), QLatin1String("ss"));
     folded = folded.normalized(QString::NormalizationForm_KD);
 

@@ -10,19 +10,19 @@ namespace FrenchNames {
 
 // The French family name of a group directory ("birds" -> "Oiseaux"), or a
 // tidy form of the directory name for a group the table does not know.
-QString familyName(const QString &groupDirectory);
+QString familyName(const QString& groupDirectory);
 
 // The French species name of a stamp base name ("blackbird" -> "Merle"), or a
 // tidy form of the base name for a stamp the table does not know.
-QString speciesName(const QString &stampName);
+QString speciesName(const QString& stampName);
 
 // "heron_greatblue-2" -> "Heron greatblue 2": separators become spaces and the
 // first letter is capitalised.
-QString tidyName(const QString &baseName);
+QString tidyName(const QString& baseName);
 
 // A lower-case ASCII file name without spaces: "Mammifères" -> "mammiferes",
 // "Bœuf musqué" -> "boeuf-musque". Never empty, never "." or "..".
-QString asciiName(const QString &text);
+QString asciiName(const QString& text);
 
 } // namespace FrenchNames
 

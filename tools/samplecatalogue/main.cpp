@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
@@ -21,8 +21,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString outputDirectory = arguments.at(1);
-    const QString sourceDirectory =
-        arguments.size() == 3 ? arguments.at(2) : QStringLiteral("/usr/share/tuxpaint/stamps/animals");
+    const QString sourceDirectory = arguments.size() == 3 ? arguments.at(2)
+                                                          : QStringLiteral("/usr/share/tuxpaint/stamps/animals");
 
     SampleCatalogue catalogue;
     if (!catalogue.scan(sourceDirectory) || !catalogue.write(outputDirectory)) {
@@ -30,13 +30,13 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    for (const QString &note : catalogue.notes())
+    for (const QString& note : catalogue.notes())
         out << note << '\n';
     int speciesCount = 0;
     const auto families = catalogue.families();
-    for (const auto &family : families)
+    for (const auto& family : families)
         speciesCount += family.size();
-    out << "Wrote " << families.size() << " families, " << speciesCount << " species and "
-        << catalogue.recordingCount() << " recordings to " << outputDirectory << '\n';
+    out << "Wrote " << families.size() << " families, " << speciesCount << " species and " << catalogue.recordingCount()
+        << " recordings to " << outputDirectory << '\n';
     return 0;
 }

@@ -23,7 +23,7 @@ const QStringList soundSuffixes = {QStringLiteral("ogg"), QStringLiteral("oga"),
 const QStringList pictureSuffixes = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
 
 // "pig_golden2" -> "pig_golden", "frog-1" -> "frog"; the name itself when it has no trailing number.
-QString withoutTrailingNumber(const QString &name)
+QString withoutTrailingNumber(const QString& name)
 {
     int end = name.size();
     while (end > 0 && name.at(end - 1).isDigit())
@@ -36,7 +36,7 @@ QString withoutTrailingNumber(const QString &name)
 }
 
 // Compares names with their digit runs taken as numbers, so that "x2" comes before "x10".
-bool naturalLess(const QString &a, const QString &b)
+bool naturalLess(const QString& a, const QString& b)
 {
     int i = 0;
     int j = 0;
@@ -73,7 +73,7 @@ bool naturalLess(const QString &a, const QString &b)
     return a.size() - i < b.size() - j;
 }
 
-QString uniqueName(const QString &base, const QString &suffix, QSet<QString> &used)
+QString uniqueName(const QString& base, const QString& suffix, QSet<QString>& used)
 {
     QString name = base + suffix;
     for (int n = 2; used.contains(name); ++n)
@@ -84,14 +84,14 @@ QString uniqueName(const QString &base, const QString &suffix, QSet<QString> &us
 
 } // namespace
 
-bool SampleCatalogue::isSpokenDescription(const QString &soundStem)
+bool SampleCatalogue::isSpokenDescription(const QString& soundStem)
 {
     static const QRegularExpression description(QStringLiteral("_desc(_[a-z]{2,3}([_@][a-z0-9]+)?)?$"),
                                                 QRegularExpression::CaseInsensitiveOption);
     return description.match(soundStem).hasMatch();
 }
 
-QString SampleCatalogue::stampName(const QString &soundStem, const QSet<QString> &namesInDirectory)
+QString SampleCatalogue::stampName(const QString& soundStem, const QSet<QString>& namesInDirectory)
 {
     const QStringList parts = soundStem.split(QLatin1Char('_'));
     QString prefix;
@@ -106,7 +106,7 @@ QString SampleCatalogue::stampName(const QString &soundStem, const QSet<QString>
     return soundStem;
 }
 
-QString SampleCatalogue::frenchDescription(const QByteArray &stampText)
+QString SampleCatalogue::frenchDescription(const QByteArray& stampText)
 {
     QString text = QString::fromUtf8(stampText);
     if (text.startsWith(QChar(0xfeff)))
@@ -116,7 +116,7 @@ QString SampleCatalogue::frenchDescription(const QByteArray &stampText)
     // Plain French first, then a regional variant ("fr_FR.utf8=", "fr_CA.utf8=").
     static const QRegularExpression regional(QStringLiteral("^fr_[A-Z]{2}\\.utf8="));
     QString regionalText;
-    for (const QString &line : lines) {
+    for (const QString& line : lines) {
         if (line.startsWith(QLatin1String("fr.utf8=")))
             return line.mid(int(qstrlen("fr.utf8="))).trimmed();
         if (regionalText.isEmpty() && regional.match(line).hasMatch())
@@ -134,13 +134,13 @@ QString SampleCatalogue::credits()
 int SampleCatalogue::recordingCount() const
 {
     int count = 0;
-    for (const Family &family : m_families)
-        for (const Species &species : family)
+    for (const Family& family : m_families)
+        for (const Species& species : family)
             count += species.sounds.size();
     return count;
 }
 
-bool SampleCatalogue::scan(const QString &sourceDirectory)
+bool SampleCatalogue::scan(const QString& sourceDirectory)
 {
     m_families.clear();
     m_notes.clear();
@@ -154,14 +154,14 @@ bool SampleCatalogue::scan(const QString &sourceDirectory)
     const QString rootPath = source.absoluteFilePath();
     const QDir root(rootPath);
     const QStringList groups = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &group : groups) {
+    for (const QString& group : groups) {
         const QString familyName = FrenchNames::familyName(group);
         QStringList directories = {root.filePath(group)};
         QDirIterator it(root.filePath(group), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext())
             directories.append(it.next());
         std::sort(directories.begin() + 1, directories.end());
-        for (const QString &directory : qAsConst(directories))
+        for (const QString& directory : qAsConst(directories))
             scanDirectory(directory, familyName, rootPath);
     }
 
@@ -173,14 +173,14 @@ bool SampleCatalogue::scan(const QString &sourceDirectory)
     return true;
 }
 
-void SampleCatalogue::scanDirectory(const QString &directory, const QString &familyName, const QString &rootPath)
+void SampleCatalogue::scanDirectory(const QString& directory, const QString& familyName, const QString& rootPath)
 {
     QMap<QString, QString> sounds;
     QMap<QString, QString> pictures;
     QMap<QString, QString> texts;
     QSet<QString> names;
     const QFileInfoList files = QDir(directory).entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo &file : files) {
+    for (const QFileInfo& file : files) {
         const QString stem = file.completeBaseName();
         const QString suffix = file.suffix().toLower();
         if (soundSuffixes.contains(suffix)) {
@@ -205,10 +205,10 @@ void SampleCatalogue::scanDirectory(const QString &directory, const QString &fam
         soundsByStamp[stampName(it.key(), names)].append(it.key());
 
     for (auto it = soundsByStamp.begin(); it != soundsByStamp.end(); ++it) {
-        const QString &stamp = it.key();
-        QStringList &stems = it.value();
+        const QString& stamp = it.key();
+        QStringList& stems = it.value();
         // The stamp's own sound first, then its variants.
-        std::sort(stems.begin(), stems.end(), [&stamp](const QString &a, const QString &b) {
+        std::sort(stems.begin(), stems.end(), [&stamp](const QString& a, const QString& b) {
             if ((a == stamp) != (b == stamp))
                 return a == stamp;
             return naturalLess(a, b);
@@ -219,7 +219,7 @@ void SampleCatalogue::scanDirectory(const QString &directory, const QString &fam
 
         QString picture;
         QString description;
-        for (const QString &candidate : qAsConst(candidates)) {
+        for (const QString& candidate : qAsConst(candidates)) {
             if (picture.isEmpty())
                 picture = pictures.value(candidate);
             if (description.isEmpty() && texts.contains(candidate)) {
@@ -229,18 +229,18 @@ void SampleCatalogue::scanDirectory(const QString &directory, const QString &fam
             }
         }
         if (picture.isEmpty()) {
-            for (const QString &stem : qAsConst(stems))
+            for (const QString& stem : qAsConst(stems))
                 m_notes.append(QStringLiteral("left out %1: no picture for this stamp")
                                    .arg(QDir(rootPath).relativeFilePath(sounds.value(stem))));
             continue;
         }
 
-        Species &species = m_families[familyName][FrenchNames::speciesName(stamp)];
+        Species& species = m_families[familyName][FrenchNames::speciesName(stamp)];
         if (species.picture.isEmpty())
             species.picture = picture;
         if (species.description.isEmpty())
             species.description = description;
-        for (const QString &stem : qAsConst(stems))
+        for (const QString& stem : qAsConst(stems))
             species.sounds.append(sounds.value(stem));
     }
 }
@@ -265,7 +265,7 @@ void SampleCatalogue::makeSpeciesNamesUnique()
     }
 }
 
-bool SampleCatalogue::write(const QString &outputDirectory)
+bool SampleCatalogue::write(const QString& outputDirectory)
 {
     m_error.clear();
     const QString outputPath = QFileInfo(outputDirectory).absoluteFilePath();
@@ -284,8 +284,7 @@ bool SampleCatalogue::write(const QString &outputDirectory)
     QSet<QString> pictureNames;
     QSet<QString> familyDirectories;
     for (auto family = m_families.cbegin(); family != m_families.cend(); ++family) {
-        const QString familyDirectory =
-            uniqueName(FrenchNames::asciiName(family.key()), QString(), familyDirectories);
+        const QString familyDirectory = uniqueName(FrenchNames::asciiName(family.key()), QString(), familyDirectories);
         const QString soundDirectory = QStringLiteral("sons/") + familyDirectory;
         if (!output.mkpath(soundDirectory)) {
             m_error = QStringLiteral("cannot create %1").arg(output.filePath(soundDirectory));
@@ -298,11 +297,11 @@ bool SampleCatalogue::write(const QString &outputDirectory)
             const QString base = FrenchNames::asciiName(species.key());
 
             QJsonArray soundPaths;
-            const QStringList &sources = species->sounds;
+            const QStringList& sources = species->sounds;
             for (int i = 0; i < sources.size(); ++i) {
                 const QString numbered = sources.size() == 1 ? base : base + QLatin1Char('-') + QString::number(i + 1);
-                const QString relative =
-                    soundDirectory + QLatin1Char('/') + uniqueName(numbered, QStringLiteral(".wav"), soundNames);
+                const QString relative = soundDirectory + QLatin1Char('/')
+                                         + uniqueName(numbered, QStringLiteral(".wav"), soundNames);
                 if (!sox.convert(sources.at(i), output.filePath(relative), &m_error))
                     return false;
                 soundPaths.append(QLatin1Char('/') + relative);

@@ -17,8 +17,8 @@ class SampleCatalogue
 public:
     struct Species
     {
-        QString picture;       // source file
-        QStringList sounds;    // source files, in playing order
+        QString picture;    // source file
+        QStringList sounds; // source files, in playing order
         QString description;
     };
     // Species by French name.
@@ -29,12 +29,12 @@ public:
     // Reads a source tree laid out as <group>/[<subdirectories>/]<stamp files>.
     // False, with errorString(), when the directory is missing or holds no
     // stamp with a sound.
-    bool scan(const QString &sourceDirectory);
+    bool scan(const QString& sourceDirectory);
 
     // Writes the WAV files, the pictures and korimo_data.json into
     // outputDirectory, which is created when missing. Nothing is written
     // anywhere else. The catalogue file comes last, so a failed run leaves none.
-    bool write(const QString &outputDirectory);
+    bool write(const QString& outputDirectory);
 
     // Families by French name.
     QMap<QString, Family> families() const { return m_families; }
@@ -45,23 +45,23 @@ public:
 
     // True for Tux Paint's spoken descriptions: "frog_desc", "frog_desc_fr",
     // "butterfly_desc_pt_BR".
-    static bool isSpokenDescription(const QString &soundStem);
+    static bool isSpokenDescription(const QString& soundStem);
 
     // The stamp a sound belongs to. A sound's own stamp is the shortest
     // underscore-separated prefix of its name, or such a prefix without a
     // trailing number, that names a stamp or a sound of the same directory:
     // "pig_golden2" belongs to "pig" when "pig" exists, "frog-1" to "frog",
     // "sea_lion" stays "sea_lion" when there is no "sea".
-    static QString stampName(const QString &soundStem, const QSet<QString> &namesInDirectory);
+    static QString stampName(const QString& soundStem, const QSet<QString>& namesInDirectory);
 
     // The French text of a stamp's description file (its "fr.utf8=" line), or
     // an empty string when it has none.
-    static QString frenchDescription(const QByteArray &stampText);
+    static QString frenchDescription(const QByteArray& stampText);
 
     static QString credits();
 
 private:
-    void scanDirectory(const QString &directory, const QString &familyName, const QString &rootPath);
+    void scanDirectory(const QString& directory, const QString& familyName, const QString& rootPath);
     void makeSpeciesNamesUnique();
 
     QMap<QString, Family> m_families;
