@@ -45,15 +45,10 @@ const QString longDescription = QStringLiteral(
     "mange, quand elle chante et comment la reconnaître, de sorte que le texte doive passer à la ligne "
     "plus d'une fois dans une fenêtre de taille ordinaire, sans jamais sortir de l'écran.");
 
+// The picture first, as the standard catalogue below reads best.
 QJsonObject species(const QString& image, const QStringList& sounds, const QString& credits, const QString& description)
 {
-    QJsonObject object;
-    if (!image.isEmpty())
-        object.insert(QStringLiteral("image"), image);
-    object.insert(QStringLiteral("sons"), QJsonArray::fromStringList(sounds));
-    object.insert(QStringLiteral("credits"), credits);
-    object.insert(QStringLiteral("description"), description);
-    return object;
+    return CatalogueFixture::species(sounds, image, credits, description);
 }
 
 } // namespace
