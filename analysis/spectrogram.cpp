@@ -1,6 +1,7 @@
 #include "spectrogram.h"
 
 #include "levelscale.h"
+#include "parallelruns.h"
 #include "recordinglimits.h"
 #include "track.h"
 
@@ -12,10 +13,6 @@
 #include <system_error>
 #include <thread>
 
-#ifdef Q_OS_LINUX
-#include <sched.h>
-#endif
-
 namespace {
 
 constexpr int transformSize = 2048;
@@ -25,18 +22,6 @@ constexpr int binsKept = RecordingLimits::binsPerFrame;
 constexpr int framesBetweenLooks = 256;
 // A thread is worth starting for a few seconds of frames, not for fewer.
 constexpr int leastFramesPerThread = 256;
-
-// The processors this process may run on: an affinity mask or a CPU set can
-// leave it fewer than the machine has.
-int availableProcessors()
-{
-#ifdef Q_OS_LINUX
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-#endif
-    return int(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 } // namespace
 
@@ -227,7 +212,7 @@ void Spectrogram::shareFrames(int frameCount, const std::function<void(Lane&, in
     // By default one processor is left to the GUI thread, which draws the
     // waveform and sizes the map while the worker computes: on two processors
     // a second thread of frames would only take turns with it.
-    const int threads = threadCount > 0 ? threadCount.load() : std::max(1, availableProcessors() - 1);
+    const int threads = threadCount > 0 ? threadCount.load() : std::max(1, ParallelRuns::processors() - 1);
     const int count = std::max(1, std::min(threads, frameCount / leastFramesPerThread));
     while (int(lanes.size()) < count)
         lanes.push_back(std::make_unique<Lane>());

@@ -15,16 +15,19 @@ namespace {
 constexpr int mostThreads = 8;
 } // namespace
 
-int ParallelRuns::threads()
+int ParallelRuns::processors()
 {
-    int processors = int(std::max(1u, std::thread::hardware_concurrency()));
 #ifdef Q_OS_LINUX
-    // An affinity mask or a CPU set can leave this process fewer.
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        processors = std::max(1, CPU_COUNT(&set));
+        return std::max(1, CPU_COUNT(&set));
 #endif
-    return std::min(processors, mostThreads);
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int ParallelRuns::threads()
+{
+    return std::min(processors(), mostThreads);
 }
 
 void ParallelRuns::run(qint64 count, qint64 leastPerRun, const std::function<void(qint64, qint64)>& work)

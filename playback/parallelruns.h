@@ -21,6 +21,9 @@ public:
     // threads than there are processors to run them.
     static void run(qint64 count, qint64 leastPerRun, const std::function<void(qint64 first, qint64 last)>& work);
 
+    // The processors this process may run on: an affinity mask or a CPU set
+    // can leave it fewer than the machine has.
+    static int processors();
     // How many threads run() would use at most.
     static int threads();
 };
