@@ -2,6 +2,7 @@
 
 #include "layerrepaint.h"
 #include "plotreadout.h"
+#include "waveformgraph.h"
 
 #include <QVBoxLayout>
 
@@ -45,7 +46,9 @@ AbstractPlot::AbstractPlot()
     customPlot->axisRect(0)->setRangeDrag(Qt::Horizontal);
     customPlot->xAxis->setLabel("Time");
 
-    customPlot->addGraph();
+    // As addGraph() makes it, but sampled on several threads when long.
+    auto* graph = new WaveformGraph(customPlot->xAxis, customPlot->yAxis);
+    graph->setName(QStringLiteral("Graph %1").arg(customPlot->graphCount()));
 
     // Right above "main", which holds the graph and the colour map, so the
     // cursor is drawn where it would be drawn as the last item of that layer.
