@@ -1,5 +1,6 @@
 #include "spectrogram.h"
 
+#include "freshvector.h"
 #include "levelscale.h"
 #include "parallelruns.h"
 #include "recordinglimits.h"
@@ -155,8 +156,10 @@ void Spectrogram::computeFFT()
     }
     const int frameCount = sampleCount / step;
     // Every value is written below, each frame's by the thread that computes
-    // it. Each thread looks on its own whether the recording is still current.
-    values.resize(frameCount * binsKept);
+    // it, so the block is not filled with zeros first (a pass over hundreds of
+    // MiB). Each thread looks on its own whether the recording is still
+    // current; the values of a computation that stops early go nowhere.
+    values = FreshVector<double>::ofSize(frameCount * binsKept);
     double* const levels = values.data();
     const double* const source = samples.constData();
 

@@ -1,10 +1,17 @@
 #include "wavfile.h"
 
-#include "hugepages.h"
+#include "parallelruns.h"
 #include "regularfile.h"
 
 #include <QByteArray>
 #include <QtEndian>
+
+#include <algorithm>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,6 +32,8 @@ constexpr quint32 plainFormatChunkSize = 16;
 // Real files carry a few chunks (LIST, fact, bext, JUNK...) before their data;
 // a file made of nothing but tiny chunks is not walked to its end.
 constexpr int maxChunksBeforeData = 1000;
+// A run of a long read worth a thread of its own: a few milliseconds.
+constexpr qint64 bytesPerRun = 4 << 20;
 
 } // namespace
 
@@ -118,6 +127,56 @@ bool WavFile::parseHeader()
     return true;
 }
 
+qint64 WavFile::readInParallel(char* out, qint64 count)
+{
+    qint64 got = 0;
+#ifdef Q_OS_UNIX
+    // A long read is shared out: most of its time goes to the first touch of
+    // each page of the buffer, which threads take side by side. (Huge pages,
+    // fewer faults, made the kernel stall now and then for a tenth of a second
+    // while it found one.) The runs read by offset, leaving the file's
+    // position alone; the bytes count up to the first run that came short,
+    // where the file ends now.
+    const int descriptor = handle();
+    const qint64 runs = descriptor >= 0 ? std::min<qint64>(ParallelRuns::threads(), count / bytesPerRun) : 0;
+    if (runs >= 2) {
+        const auto runStart = [count, runs](qint64 run) { return count * run / runs; };
+        std::vector<qint64> gotInRun(std::size_t(runs), 0);
+        const qint64 start = m_dataOffset;
+        ParallelRuns::run(runs, 1, [&](qint64 firstRun, qint64 lastRun) {
+            for (qint64 run = firstRun; run < lastRun; ++run) {
+                const qint64 from = runStart(run);
+                const qint64 to = runStart(run + 1);
+                qint64 done = 0;
+                while (from + done < to) {
+                    const ssize_t bytes = ::pread(descriptor, out + from + done, std::size_t(to - from - done),
+                                                  off_t(start + from + done));
+                    if (bytes <= 0)
+                        break;
+                    done += bytes;
+                }
+                gotInRun[std::size_t(run)] = done;
+            }
+        });
+        for (qint64 run = 0; run < runs; ++run) {
+            got += gotInRun[std::size_t(run)];
+            if (gotInRun[std::size_t(run)] < runStart(run + 1) - runStart(run))
+                break;
+        }
+        // Where a plain read would have left the file.
+        seek(m_dataOffset + got);
+        return got;
+    }
+#endif
+    while (got < count) {
+        const qint64 bytes = read(out + got, count - got);
+        if (bytes <= 0)
+            break;
+        got += bytes;
+    }
+    return got;
+}
+
 bool WavFile::readSamples(QByteArray& samples, qint64 maxBytes)
 {
     samples.clear();
@@ -129,17 +188,10 @@ bool WavFile::readSamples(QByteArray& samples, qint64 maxBytes)
     if (expected > maxBytes)
         return false;
 
-    // One read straight into one buffer for what the size announced:
-    // recordings can be long.
+    // Straight into one buffer for what the size announced: recordings can
+    // be long.
     QByteArray bytes(int(expected), Qt::Uninitialized);
-    HugePages::advise(bytes.data(), std::size_t(bytes.size()));
-    qint64 got = 0;
-    while (got < expected) {
-        const qint64 count = read(bytes.data() + got, expected - got);
-        if (count <= 0)
-            break;
-        got += count;
-    }
+    qint64 got = readInParallel(bytes.data(), expected);
     if (got < expected) {
         bytes.resize(int(got));
     } else {

@@ -32,6 +32,11 @@ public:
     bool readSamples(QByteArray& samples, qint64 maxBytes);
 
 private:
+    // Reads up to `count` bytes from the current position, which must be
+    // dataOffset(), into `out`; returns how many it got, the position then
+    // being that much further on.
+    qint64 readInParallel(char* out, qint64 count);
+
     QAudioFormat m_audioFormat;
     qint64 m_dataOffset = 0;
 };

@@ -336,18 +336,29 @@ void TestWavFile::readSamples_data()
     QTest::addColumn<qint64>("maxBytes");
     QTest::addColumn<bool>("read");
     QTest::addColumn<int>("expectedBytes");
+    QTest::addColumn<int>("sampleBytes");
 
     const qint64 plenty = 1 << 20;
     // 44 header bytes and 8 sample bytes.
-    QTest::newRow("as announced") << -1 << QByteArray() << plenty << true << 8;
-    QTest::newRow("exactly the limit") << -1 << QByteArray() << qint64(8) << true << 8;
-    QTest::newRow("over the limit") << -1 << QByteArray() << qint64(7) << false << 0;
-    QTest::newRow("shrunk into the samples") << 47 << QByteArray() << plenty << true << 3;
-    QTest::newRow("shrunk to the header") << 44 << QByteArray() << plenty << true << 0;
-    QTest::newRow("shrunk into the header") << 20 << QByteArray() << plenty << true << 0;
-    QTest::newRow("emptied") << 0 << QByteArray() << plenty << true << 0;
-    QTest::newRow("grown") << -1 << QByteArray(70000, '\x11') << plenty << true << 70008;
-    QTest::newRow("grown past the limit") << -1 << QByteArray(70000, '\x11') << qint64(70007) << false << 0;
+    QTest::newRow("as announced") << -1 << QByteArray() << plenty << true << 8 << 0;
+    QTest::newRow("exactly the limit") << -1 << QByteArray() << qint64(8) << true << 8 << 0;
+    QTest::newRow("over the limit") << -1 << QByteArray() << qint64(7) << false << 0 << 0;
+    QTest::newRow("shrunk into the samples") << 47 << QByteArray() << plenty << true << 3 << 0;
+    QTest::newRow("shrunk to the header") << 44 << QByteArray() << plenty << true << 0 << 0;
+    QTest::newRow("shrunk into the header") << 20 << QByteArray() << plenty << true << 0 << 0;
+    QTest::newRow("emptied") << 0 << QByteArray() << plenty << true << 0 << 0;
+    QTest::newRow("grown") << -1 << QByteArray(70000, '\x11') << plenty << true << 70008 << 0;
+    QTest::newRow("grown past the limit") << -1 << QByteArray(70000, '\x11') << qint64(70007) << false << 0 << 0;
+    // Long enough to be read in several runs at once, each of which the
+    // changed size can cut.
+    const int longBytes = (20 << 20) + 5;
+    const qint64 room = 64 << 20;
+    QTest::newRow("long, as announced") << -1 << QByteArray() << room << true << longBytes << longBytes;
+    QTest::newRow("long, shrunk in a middle run")
+        << 44 + (13 << 20) + 3 << QByteArray() << room << true << (13 << 20) + 3 << longBytes;
+    QTest::newRow("long, shrunk in the first run") << 44 + 7 << QByteArray() << room << true << 7 << longBytes;
+    QTest::newRow("long, grown") << -1 << QByteArray(70000, '\x22') << room << true << longBytes + 70000 << longBytes;
+    QTest::newRow("long, over the limit") << -1 << QByteArray() << qint64(longBytes - 1) << false << 0 << longBytes;
 }
 
 // The samples are what the file holds when they are read, whatever its size
@@ -359,9 +370,16 @@ void TestWavFile::readSamples()
     QFETCH(qint64, maxBytes);
     QFETCH(bool, read);
     QFETCH(int, expectedBytes);
+    QFETCH(int, sampleBytes);
 
     WavLayout layout;
     layout.samples = someSamples;
+    if (sampleBytes > 0) {
+        // No run of it reads like another: a byte out of place shows.
+        layout.samples.resize(sampleBytes);
+        for (int i = 0; i < sampleBytes; ++i)
+            layout.samples[i] = char((i * 7 + i / 251) & 0xff);
+    }
     const QString path = write("changing.wav", layout.bytes());
     WavFile file(nullptr);
     QVERIFY(file.load(path));
