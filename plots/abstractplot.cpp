@@ -211,10 +211,17 @@ void AbstractPlot::moveAxis(QCPRange range)
 void AbstractPlot::setReplotsMerged(bool merged)
 {
     replotsMerged = merged;
+    if (!merged && replotPending) {
+        replotPending = false;
+        customPlot->replot(QCustomPlot::rpRefreshHint);
+    }
 }
 
 void AbstractPlot::replotShown()
 {
-    // The library queues one replot however often it is asked for one so.
-    customPlot->replot(replotsMerged ? QCustomPlot::rpQueuedReplot : QCustomPlot::rpRefreshHint);
+    if (replotsMerged) {
+        replotPending = true;
+        return;
+    }
+    customPlot->replot(QCustomPlot::rpRefreshHint);
 }

@@ -25,9 +25,12 @@ public:
     QCustomPlot* plot() const;
 
     // While merged, the replots that end a new track's graph and a follow of
-    // the other plot's range are put off until the event loop next runs, and
-    // then made as one: the main window merges them while it announces a new
-    // track, so that the plot draws it once, with the range it ends up with.
+    // the other plot's range are put off, and made as one when the merging
+    // ends: the main window merges them while it announces a new track, so
+    // that the plot draws it once, with the range it ends up with, before the
+    // announcement is over. (Put off to the event loop instead, the drawing
+    // would run in one stretch with whatever else is waiting there, the
+    // spectrogram's levels among them.)
     void setReplotsMerged(bool merged);
 
 signals:
@@ -60,6 +63,7 @@ protected:
     // The replot that ends a slot, put off while replots are merged.
     void replotShown();
     bool replotsMerged = false;
+    bool replotPending = false;
 
     // Start (x, -1e250) and end (x, 1e250): a vertical line across any range.
     void placeCursor(double position);

@@ -389,8 +389,8 @@ void TestMainWidget::drawnResultIsLetGo()
 }
 
 // On a new track the waveform draws its millions of points only with the range
-// it ends up with (not first with its own and again with the spectrogram's), by
-// the time the event loop has run; whichever plot leads.
+// it ends up with (not first with its own and again with the spectrogram's),
+// once, by the time the announcement is over; whichever plot leads.
 void TestMainWidget::newTrackReplotsTheWaveformOnce_data()
 {
     QTest::addColumn<bool>("swapped");
@@ -415,7 +415,7 @@ void TestMainWidget::newTrackReplotsTheWaveformOnce()
     const QMetaObject::Connection watch = connect(loaded.waveform, &QCustomPlot::afterReplot, this,
                                                   [&] { drawnRanges.append(loaded.waveform->xAxis->range()); });
     emit loaded.player->newTrack();
-    QVERIFY(drawnRanges.isEmpty());
+    QCOMPARE(drawnRanges.size(), 1);
     QVERIFY(loaded.waitUntilDrawn(firstLevel));
     QTest::qWait(50);
     disconnect(watch);
