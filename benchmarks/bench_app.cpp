@@ -452,10 +452,13 @@ void BM_AppLoad(benchmark::State& state)
             return;
         }
         state.SetIterationTime(times.mapFilled / 1000.0);
+        // In the order they happen: the map is sized while the new track is
+        // announced, and the waveform drawn as the announcement ends.
+        const double announced = std::max(times.mapSized, times.waveformDrawn);
         sum.recordRead += times.recordRead;
-        sum.waveformDrawn += times.waveformDrawn - times.recordRead;
-        sum.mapSized += times.mapSized - times.waveformDrawn;
-        sum.resultArrived += times.resultArrived - times.mapSized;
+        sum.mapSized += times.mapSized - times.recordRead;
+        sum.waveformDrawn += times.waveformDrawn - times.mapSized;
+        sum.resultArrived += times.resultArrived - announced;
         sum.mapFilled += times.mapFilled - times.resultArrived;
         sum.waveformReplots += times.waveformReplots;
         sum.longestBlock += times.longestBlock;

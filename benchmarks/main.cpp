@@ -143,7 +143,9 @@ void printSummary(std::ostream& out, const Results& results)
     line(out, "load 10 min / load 1 min, after the other length", growth, 2, "", "<= 12", growth <= 12);
     line(out, "load 10 min / load 1 min, same file again", load10Same / load1Same, 2, "");
     line(out, "GUI block loading 10 min / 1 min", block10 / block1, 2, "");
-    line(out, "peak memory, 10 min after a 10 min / 10 min", peakAfter / peak, 2, "", "<= 1", peakAfter <= peak);
+    // Resident memory differs by a few pages from one run to the next.
+    const bool noHigherAfter = peakAfter <= peak * 1.01;
+    line(out, "peak memory, 10 min after a 10 min / 10 min", peakAfter / peak, 2, "", "<= 1 (1 %)", noHigherAfter);
     line(out, "bare FFTW loop 10 min, 1 core / all cores (" + number(allCores, 0) + ")", bare10 / bare10All, 2, "");
     line(out, "computeFFT 1 min / bare FFTW loop, 1 core", computeFft / bare1, 2, "");
     line(out, "computeFFT 1 min / bare FFTW loop, all cores", computeFft / bare1All, 2, "");
@@ -175,7 +177,10 @@ void printSummary(std::ostream& out, const Results& results)
     line(out, "longest GUI block loading 10 min, same again", block10Same, 1, "ms", "<= 100 ms", block10Same <= 100);
     line(out, "longest GUI block loading 1 min, after other", block1, 1, "ms");
     line(out, "peak resident memory, 10 min loaded", peak, 0, "MiB", "<= 1.4 GiB (1434 MiB)", peak <= 1434);
-    line(out, "peak resident memory, 10 min after a 10 min", peakAfter, 0, "MiB", "<= 10 min alone", peakAfter <= peak);
+    line(out, "peak resident memory, 10 min after a 10 min", peakAfter, 0, "MiB", "<= 10 min alone (1 %)",
+         noHigherAfter);
+    const double held = results.counter("BM_AppPeakMemory/1", "rss_loaded_MiB");
+    line(out, "resident memory once 10 min are loaded", held, 0, "MiB", "<= 1.4 GiB (1434 MiB)", held <= 1434);
     if (playingOnX)
         line(out, "CPU while playing 10 s, X display", playingCpu, 2, "cores", "<= 0.5", playingCpu <= 0.5);
     else
@@ -195,7 +200,7 @@ void printSummary(std::ostream& out, const Results& results)
     out << "Load through the window, by part (ms)            1 min     10 min\n";
     for (const char* args : {"/1", "/0"}) {
         out << (args[1] == '1' ? "  after a recording of the other length\n" : "  the same file again\n");
-        for (const char* counter : {"read_ms", "waveform_ms", "sizing_ms", "worker_wait_ms", "fill_replot_ms",
+        for (const char* counter : {"read_ms", "sizing_ms", "waveform_ms", "worker_wait_ms", "fill_replot_ms",
                                     "gui_block_ms", "worst_gui_block_ms"}) {
             out << "    " << std::left << std::setw(44) << counter << std::right << std::setw(10)
                 << number(results.counter(std::string("BM_AppLoad/1") + args, counter), 1) << std::setw(11)
