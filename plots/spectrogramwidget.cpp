@@ -5,6 +5,7 @@
 #include "parallelruns.h"
 #include "plotreadout.h"
 #include "recordinglimits.h"
+#include "shownmappicture.h"
 #include "track.h"
 
 #include <algorithm>
@@ -111,6 +112,7 @@ public:
         mMapImage = QImage();
         mUndersampledMapImage = QImage();
         mMapImageInvalidated = true;
+        shownPicture.release();
     }
 
     void setLogRows(bool on, double binWidth)
@@ -123,6 +125,7 @@ public:
             // The linear picture is not drawn meanwhile: its memory goes.
             mMapImage = QImage();
             mUndersampledMapImage = QImage();
+            shownPicture.release();
         } else {
             logRows.release();
             mMapImageInvalidated = true;
@@ -138,7 +141,12 @@ protected:
     void draw(QCPPainter* painter) override
     {
         if (!logRowsOn) {
-            QCPColorMap::draw(painter);
+            if (drawsShownPicture())
+                drawShownPicture(painter);
+            else {
+                shownPicture.release();
+                QCPColorMap::draw(painter);
+            }
             return;
         }
         QCPColorMapData* grid = data();
@@ -170,6 +178,37 @@ protected:
     }
 
 private:
+    // A map of levels of the size colourInParallel is for, drawn as the
+    // library would draw it.
+    bool drawsShownPicture()
+    {
+        QCPColorMapData* grid = data();
+        return !cleared && mKeyAxis && mKeyAxis->orientation() == Qt::Horizontal && mInterpolate
+               && !GridCells::hasAlpha(grid) && qint64(grid->keySize()) * grid->valueSize() >= parallelCells;
+    }
+
+    void drawShownPicture(QCPPainter* painter)
+    {
+        QCPColorMapData* grid = data();
+        if (mMapImageInvalidated || GridCells::modified(grid))
+            shownPicture.invalidate();
+        GridCells::setModified(grid, false);
+        mMapImageInvalidated = false;
+        // The whole picture is never kept for such a map.
+        mMapImage = QImage();
+        mUndersampledMapImage = QImage();
+        applyDefaultAntialiasingHint(painter);
+        if (shownPicture.draw(painter, *this, GridCells::of(grid)))
+            return;
+        // A drawing that only the library's own way gives (a vector painter
+        // for a PDF, a rotated one): the whole picture is made for it and
+        // goes again after.
+        mMapImageInvalidated = true;
+        QCPColorMap::draw(painter);
+        mMapImage = QImage();
+        mMapImageInvalidated = true;
+    }
+
     // What the library's updateMapImage does for this map (a time axis across,
     // cells drawn interpolated, one pixel each, no alpha), with the rows of a
     // large map coloured on several threads into memory taken in huge pages.
@@ -228,6 +267,7 @@ private:
     bool cleared = true;
     bool logRowsOn = false;
     LogFrequencyRows logRows;
+    ShownMapPicture shownPicture;
 };
 
 namespace {

@@ -11,7 +11,9 @@
 #include "track.h"
 
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <QWindow>
 #include <QtTest>
 
@@ -145,6 +147,69 @@ inline QStringList ownMethods(const QMetaObject& meta)
         methods.append(QString::fromLatin1(method.methodSignature()) + " " + names.join(','));
     }
     return methods;
+}
+
+// How two drawings differ: the largest difference of any channel of any
+// pixel and where it is (-1 for drawings of different sizes), and how many
+// pixels differ at all and by more than one level.
+struct Difference
+{
+    int largest = 0;
+    QPoint where;
+    int pixels = 0;
+    int beyondOne = 0;
+};
+
+inline Difference differenceOf(const QImage& firstDrawing, const QImage& secondDrawing)
+{
+    Difference difference;
+    if (firstDrawing.size() != secondDrawing.size()) {
+        difference.largest = -1;
+        return difference;
+    }
+    const QImage first = firstDrawing.convertToFormat(QImage::Format_ARGB32);
+    const QImage second = secondDrawing.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < first.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            const int channel = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                          std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+            if (channel > 0)
+                ++difference.pixels;
+            if (channel > 1)
+                ++difference.beyondOne;
+            if (channel > difference.largest) {
+                difference.largest = channel;
+                difference.where = QPoint(x, y);
+            }
+        }
+    }
+    return difference;
+}
+
+// A large colour map drawn from a picture of the size it is shown, against
+// the library's drawing of its picture of a pixel per cell. The weights
+// between neighbouring cells are 8-bit fractions of a source position worked
+// out in floating point: where that position falls within rounding of a 1/256
+// step, a weight may be one step off, which moves a channel by at most one
+// level. A corner of the map's rectangle, partly covered across and down, is
+// blended by the library once for each of its two edges and by the picture
+// once by their joint coverage, each blend rounding on its own: the four
+// corner pixels may differ by two.
+inline void checkDrawnAsTheLibraryDraws(const QImage& expected, const QImage& drawn)
+{
+    const Difference difference = differenceOf(expected, drawn);
+    QVERIFY2(difference.largest >= 0 && difference.largest <= 2 && difference.beyondOne <= 4,
+             qPrintable(QStringLiteral("%1 pixels differ, %2 by more than one level, by up to %3 at (%4, %5): %6 "
+                                       "drawn, %7 expected")
+                            .arg(difference.pixels)
+                            .arg(difference.beyondOne)
+                            .arg(difference.largest)
+                            .arg(difference.where.x())
+                            .arg(difference.where.y())
+                            .arg(QColor(drawn.pixel(difference.where)).name(),
+                                 QColor(expected.pixel(difference.where)).name())));
 }
 
 } // namespace plotfixture

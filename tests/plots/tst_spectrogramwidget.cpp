@@ -35,6 +35,26 @@ struct MapPicture : QCPColorMap
     }
 };
 
+// What the widget's plot shows, against what the library draws of the map's
+// cells, gradient and colour range there: a plain colour map, from a picture
+// of a pixel per cell, in the map's place for one replot.
+void checkDrawnAsTheLibrary(QCustomPlot* plot, QCPColorMap* map)
+{
+    const QImage drawn = plotfixture::picture(plot);
+    auto* plain = new QCPColorMap(plot->xAxis, plot->yAxis);
+    plain->setLayer(map->layer());
+    plain->setData(new QCPColorMapData(*map->data()), false);
+    plain->setGradient(map->gradient());
+    plain->setDataRange(map->dataRange());
+    map->setVisible(false);
+    plot->replot();
+    const QImage expected = plotfixture::picture(plot);
+    map->setVisible(true);
+    plot->removePlottable(plain);
+    plot->replot();
+    plotfixture::checkDrawnAsTheLibraryDraws(expected, drawn);
+}
+
 QCPColorScale* scaleOf(QCustomPlot* plot)
 {
     return qobject_cast<QCPColorScale*>(plot->plotLayout()->element(0, 1));
@@ -444,7 +464,7 @@ void TestSpectrogramWidget::announcedResultOfReplacedRecordingIsDropped()
 
 // A map of millions of cells is sized, filled and coloured in parts side by
 // side: all cells 0 after sizing, then each cell its own level, the bounds of
-// every level, and the very picture the library makes of the same cells.
+// every level, and what the library draws of the same cells.
 void TestSpectrogramWidget::largeMapSizedFilledAndColouredAsTheLibraryDoes()
 {
     // A minute at 8000 Hz: 5999 frames, 6.1 M cells.
@@ -481,21 +501,27 @@ void TestSpectrogramWidget::largeMapSizedFilledAndColouredAsTheLibraryDoes()
     QCOMPARE(spectrogram.map()->dataRange(), QCPRange(lowest, highest));
     QCOMPARE(grid->dataBounds(), QCPRange(minusInfinity, highest));
 
-    // The library's own picture of the same cells, gradient and range.
-    QCustomPlot reference;
-    reference.resize(200, 100);
-    auto* plain = new QCPColorMap(reference.xAxis, reference.yAxis);
-    plain->setData(new QCPColorMapData(*grid), false);
-    plain->setGradient(spectrogram.map()->gradient());
-    plain->setDataRange(spectrogram.map()->dataRange());
-    reference.rescaleAxes();
-    reference.replot();
-    const QImage expected = MapPicture::of(plain);
-    const QImage picture = MapPicture::of(spectrogram.map());
-    QCOMPARE(expected.size(), QSize(frames, bins));
-    QCOMPARE(picture.size(), expected.size());
-    QCOMPARE(picture.format(), expected.format());
-    QVERIFY(picture == expected);
+    // Drawn as the library draws the same cells, gradient and range on the
+    // same plot, without a picture of a pixel per cell held at any time.
+    QCustomPlot* plot = spectrogram.plot();
+    checkDrawnAsTheLibrary(plot, spectrogram.map());
+    QVERIFY(MapPicture::of(spectrogram.map()).isNull());
+    // And so in an export of the plot (whose labels are drawn without the
+    // window's cache, a pixel or two apart: the map's rectangle is compared).
+    const QRect area = plot->axisRect()->rect();
+    const QImage exported = plot->toPixmap(plot->width(), plot->height()).toImage().copy(area);
+    QCOMPARE(plotfixture::differenceOf(exported, plotfixture::picture(plot).copy(area)).largest, 0);
+
+    // And again after each change of what is shown.
+    spectrogram.widget.changeColor(1);
+    checkDrawnAsTheLibrary(plot, spectrogram.map());
+    spectrogram.widget.moveAxis(QCPRange(12.5, 30));
+    checkDrawnAsTheLibrary(plot, spectrogram.map());
+    spectrogram.widget.reverseColor();
+    checkDrawnAsTheLibrary(plot, spectrogram.map());
+    spectrogram.widget.plot(result(frames + 1, [](int frame, int bin) { return std::cos(frame * 0.02 - bin * 0.05); }));
+    checkDrawnAsTheLibrary(plot, spectrogram.map());
+    QVERIFY(MapPicture::of(spectrogram.map()).isNull());
 }
 
 void TestSpectrogramWidget::silentFramesKeepLevelsButRangeIsFinite()

@@ -1,0 +1,474 @@
+#include "shownmappicture.h"
+
+#include "parallelruns.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+// What the raster engine does when QCPColorMap::draw has QPainter scale the
+// cells' picture into the map's rectangle with SmoothPixmapTransform, found by
+// drawing pictures of known pixels and reading back what came out (Qt 5.15 on
+// x86-64 with AVX2):
+// - The rectangle is covered antialiased like any other shape: partly covered
+//   pixels at its edges are blended with what is beneath by their coverage.
+// - Each row of covered pixels within the clip is fetched as one run, in
+//   pieces of 2048 pixels. For a piece's first pixel centre the source
+//   position is worked out from the inverse of the cells-to-device transform,
+//   which QPainter shifts by 1/65536 of a cell first; from there it steps by
+//   one source step per pixel. Source positions are taken half a cell back,
+//   so that pixel centres meet cell centres.
+// - Positions that fit in 16.16 fixed point (and a transform of moderate
+//   size) are stepped in fixed point, with the step truncated; others in
+//   double. Weights between neighbouring cells are 8 bits of the position's
+//   fraction, the two rows blended first, then the two columns, each step
+//   rounded down. Only a scaling down by more than 2 across and less than 8
+//   times up the bins takes, in the middle of the run, groups of 8 pixels with
+//   rounded 4-bit weights blended in one step; a run's first pixels that lie
+//   before the first cell, and those after the last group, keep 8 bits.
+// - Positions beyond the first or last cell take that cell.
+namespace {
+
+constexpr int fixedOne = 0x10000;
+constexpr int fixedHalf = 0x8000;
+// The length of a run's pieces.
+constexpr int pieceLength = 2048;
+// Lines of the picture worth a thread of their own.
+constexpr qint64 linesPerRun = 8;
+// The width of the strips along the picture's edges in which its coverage is
+// looked up; inside them every pixel is covered whole.
+constexpr int edgeStrip = 3;
+
+// The cells blended into one shown pixel, as positions in the one-pixel-per-
+// cell picture (row 0 at the top, the highest bin), and their weights.
+struct Tap
+{
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    int across = 0;
+    int down = 0;
+    // 4-bit weights in one step instead of 8-bit ones in two.
+    bool coarse = false;
+};
+
+// A position clamped to the picture: both neighbours are the edge cell past either end.
+void bound(int last, int& first, int& second)
+{
+    if (first < 0)
+        first = second = 0;
+    else if (first >= last)
+        first = second = last;
+    else
+        second = first + 1;
+}
+
+// The scaled picture's inverse transform, as the raster engine keeps it, and
+// whether it is small enough for fixed point at all.
+struct Inverse
+{
+    explicit Inverse(const QTransform& cellsToDevice)
+        : matrix((QTransform::fromTranslate(1.0 / fixedOne, 1.0 / fixedOne) * cellsToDevice).inverted())
+    {
+        const double across = matrix.m11() * matrix.m11() + matrix.m21() * matrix.m21();
+        const double down = matrix.m12() * matrix.m12() + matrix.m22() * matrix.m22();
+        fixedFits = across < 1e4 && down < 1e4 && across > 1.0 / fixedOne && down > 1.0 / fixedOne
+                    && std::abs(matrix.dx()) < 1e4 && std::abs(matrix.dy()) < 1e4;
+    }
+
+    QTransform matrix;
+    bool fixedFits = false;
+};
+
+// The taps of `count` pixels from device pixel (x, y) on, one piece of a run.
+void planPiece(const Inverse& inverse, int keys, int values, int x, int y, int count, Tap* taps)
+{
+    const QTransform& m = inverse.matrix;
+    const double cx = x + 0.5;
+    const double cy = y + 0.5;
+    const int lastKey = keys - 1;
+    const int lastValue = values - 1;
+
+    const double startX = (m.m21() * cy + m.m11() * cx + m.dx()) * fixedOne;
+    const double startY = (m.m22() * cy + m.m12() * cx + m.dy()) * fixedOne;
+    const double endX = startX + std::trunc(m.m11() * fixedOne) * count;
+    const double endY = startY + std::trunc(m.m12() * fixedOne) * count;
+    const double lowest = std::min({startX, startY, endX, endY});
+    const double highest = std::max({startX, startY, endX, endY});
+    const bool fixed = inverse.fixedFits && lowest >= std::numeric_limits<int>::min()
+                       && highest <= std::numeric_limits<int>::max();
+
+    if (!fixed) {
+        double fx = m.m21() * cy + m.m11() * cx + m.dx();
+        double fy = m.m22() * cy + m.m12() * cx + m.dy();
+        for (int i = 0; i < count; ++i) {
+            const double px = fx - 0.5;
+            const double py = fy - 0.5;
+            Tap& tap = taps[i];
+            tap.left = int(px) - (px < 0);
+            tap.top = int(py) - (py < 0);
+            tap.across = int((px - tap.left) * 256);
+            tap.down = int((py - tap.top) * 256);
+            tap.coarse = false;
+            bound(lastKey, tap.left, tap.right);
+            bound(lastValue, tap.top, tap.bottom);
+            fx += m.m11();
+            fy += m.m12();
+        }
+        return;
+    }
+
+    const int step = int(m.m11() * fixedOne);
+    int fx = int(startX) - fixedHalf;
+    const int fy = int(startY) - fixedHalf;
+    int top = fy >> 16;
+    int bottom = 0;
+    bound(lastValue, top, bottom);
+    const int down = (fy & 0xffff) >> 8;
+    const auto fine = [&](Tap& tap, bool bounded) {
+        tap.left = fx >> 16;
+        if (bounded)
+            bound(lastKey, tap.left, tap.right);
+        else
+            tap.right = tap.left + 1;
+        tap.top = top;
+        tap.bottom = bottom;
+        tap.across = (fx & 0xffff) >> 8;
+        tap.down = down;
+        tap.coarse = false;
+        fx += step;
+    };
+
+    const bool grouped = std::abs(step) > 2 * fixedOne && !(std::abs(m.m22()) < 1.0 / 8);
+    if (!grouped) {
+        for (int i = 0; i < count; ++i)
+            fine(taps[i], true);
+        return;
+    }
+
+    int i = 0;
+    // Pixels before the first cell (or past the last) at the start.
+    for (; i < count; ++i) {
+        int left = fx >> 16;
+        int right = 0;
+        bound(lastKey, left, right);
+        if (left != right)
+            break;
+        fine(taps[i], true);
+    }
+    // Up to the last pixel whose right-hand neighbour is still a cell.
+    qint64 inside = count;
+    if (step > 0)
+        inside = std::min<qint64>(count, i + (qint64(lastKey) * fixedOne - fx) / step);
+    const int coarseDown = (down + 8) >> 4;
+    for (; i < inside - 7; i += 8) {
+        for (int k = 0; k < 8; ++k) {
+            Tap& tap = taps[i + k];
+            tap.left = fx >> 16;
+            tap.right = tap.left + 1;
+            tap.top = top;
+            tap.bottom = bottom;
+            tap.across = (((fx & 0xffff) >> 8) + 8) >> 4;
+            tap.down = coarseDown;
+            tap.coarse = true;
+            fx += step;
+        }
+    }
+    for (; i < inside; ++i)
+        fine(taps[i], false);
+    for (; i < count; ++i)
+        fine(taps[i], true);
+}
+
+// The four colours blended as the tap says, per channel.
+QRgb blend(const Tap& tap, QRgb topLeft, QRgb topRight, QRgb bottomLeft, QRgb bottomRight)
+{
+    QRgb result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t tl = (topLeft >> shift) & 0xff;
+        const std::uint32_t tr = (topRight >> shift) & 0xff;
+        const std::uint32_t bl = (bottomLeft >> shift) & 0xff;
+        const std::uint32_t br = (bottomRight >> shift) & 0xff;
+        std::uint32_t channel = 0;
+        if (tap.coarse) {
+            const std::uint32_t dx = std::uint32_t(tap.across);
+            const std::uint32_t dy = std::uint32_t(tap.down);
+            channel = (tl * (16 - dx) * (16 - dy) + tr * dx * (16 - dy) + bl * (16 - dx) * dy + br * dx * dy) >> 8;
+        } else {
+            const std::uint32_t dx = std::uint32_t(tap.across);
+            const std::uint32_t dy = std::uint32_t(tap.down);
+            const std::uint32_t left = (tl * (256 - dy) + bl * dy) >> 8;
+            const std::uint32_t right = (tr * (256 - dy) + br * dy) >> 8;
+            channel = (left * (256 - dx) + right * dx) >> 8;
+        }
+        result |= std::min<std::uint32_t>(channel, 0xff) << shift;
+    }
+    return result;
+}
+
+// A premultiplied colour times a coverage, rounded as the raster engine does.
+QRgb covered(QRgb colour, int coverage)
+{
+    const std::uint32_t a = std::uint32_t(coverage);
+    std::uint32_t rb = (colour & 0xff00ff) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    std::uint32_t ag = ((colour >> 8) & 0xff00ff) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return ag | rb;
+}
+
+// How much of each pixel of `area` the map's rectangle covers, as the raster
+// engine works it out: a plain picture drawn as the map's is, into strips
+// along the edges only.
+class Coverage
+{
+public:
+    Coverage(const QRect& area, const QTransform& device, const QRectF& imageRect, bool antialiased)
+        : width(area.width())
+        , height(area.height())
+        , mask(area.size(), QImage::Format_ARGB32_Premultiplied)
+    {
+        mask.fill(0);
+        QRegion strips;
+        strips += QRect(0, 0, width, edgeStrip);
+        strips += QRect(0, height - edgeStrip, width, edgeStrip);
+        strips += QRect(0, 0, edgeStrip, height);
+        strips += QRect(width - edgeStrip, 0, edgeStrip, height);
+        QImage white(2, 2, QImage::Format_ARGB32_Premultiplied);
+        white.fill(0xffffffff);
+        QPainter painter(&mask);
+        painter.setClipRegion(strips);
+        painter.setTransform(device * QTransform::fromTranslate(-area.left(), -area.top()));
+        painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(imageRect, white);
+    }
+
+    int at(int x, int y) const
+    {
+        if (x >= edgeStrip && x < width - edgeStrip && y >= edgeStrip && y < height - edgeStrip)
+            return 0xff;
+        return qAlpha(reinterpret_cast<const QRgb*>(mask.constScanLine(y))[x]);
+    }
+
+    // The first and last covered pixel of a row; false where none is.
+    bool run(int y, int* first, int* last) const
+    {
+        int from = 0;
+        while (from < width && at(from, y) == 0)
+            ++from;
+        if (from == width)
+            return false;
+        int to = width - 1;
+        while (at(to, y) == 0)
+            --to;
+        *first = from;
+        *last = to;
+        return true;
+    }
+
+private:
+    int width = 0;
+    int height = 0;
+    QImage mask;
+};
+
+} // namespace
+
+bool ShownMapPicture::Geometry::operator==(const Geometry& other) const
+{
+    return keys == other.keys && values == other.values && device == other.device && imageRect == other.imageRect
+           && clip == other.clip && antialiased == other.antialiased;
+}
+
+void ShownMapPicture::invalidate()
+{
+    stale = true;
+}
+
+void ShownMapPicture::release()
+{
+    shown = QImage();
+    stale = true;
+}
+
+const QImage& ShownMapPicture::picture() const
+{
+    return shown;
+}
+
+QPoint ShownMapPicture::origin() const
+{
+    return shownOrigin;
+}
+
+bool ShownMapPicture::draw(QCPPainter* painter, const QCPColorMap& map, const double* cells)
+{
+    const QCPColorMapData* grid = map.data();
+    const QCPAxis* keyAxis = map.keyAxis();
+    const QCPAxis* valueAxis = map.valueAxis();
+    // The library draws nothing then either.
+    if (grid->isEmpty() || !keyAxis || !valueAxis)
+        return true;
+    const QPaintEngine* engine = painter->paintEngine();
+    if (!cells || !engine || engine->type() != QPaintEngine::Raster
+        || painter->modes().testFlag(QCPPainter::pmVectorized) || keyAxis->orientation() != Qt::Horizontal
+        || valueAxis->orientation() != Qt::Vertical || keyAxis->rangeReversed() || valueAxis->rangeReversed()
+        || !map.interpolate() || map.tightBoundary()
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1.0)
+        return false;
+    const QTransform device = painter->deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0)
+        return false;
+
+    // The map's rectangle as QCPColorMap::draw works it out: cell centres from
+    // the lower to the upper bound of each range, and half a cell beyond.
+    const int keys = grid->keySize();
+    const int values = grid->valueSize();
+    QRectF imageRect = QRectF(map.coordsToPixels(grid->keyRange().lower, grid->valueRange().lower),
+                              map.coordsToPixels(grid->keyRange().upper, grid->valueRange().upper))
+                           .normalized();
+    const double halfCellWidth = keys > 1 ? 0.5 * imageRect.width() / double(keys - 1) : 0.0;
+    const double halfCellHeight = values > 1 ? 0.5 * imageRect.height() / double(values - 1) : 0.0;
+    imageRect.adjust(-halfCellWidth, -halfCellHeight, halfCellWidth, halfCellHeight);
+    if (imageRect.isEmpty()) {
+        shown = QImage();
+        return true;
+    }
+    // A picture drawn at its own size is copied, not scaled.
+    if (imageRect.width() == keys && imageRect.height() == values)
+        return false;
+
+    const QPaintDevice* target = painter->device();
+    QRect clip(0, 0, target->width(), target->height());
+    if (painter->hasClipping()) {
+        if (painter->clipRegion().rectCount() > 1)
+            return false;
+        const QRectF bounds = device.mapRect(painter->clipBoundingRect());
+        clip &= QRect(QPoint(qRound(bounds.left()), qRound(bounds.top())),
+                      QPoint(qRound(bounds.right()) - 1, qRound(bounds.bottom()) - 1));
+    }
+
+    Geometry geometry;
+    geometry.keys = keys;
+    geometry.values = values;
+    geometry.device = device;
+    geometry.imageRect = imageRect;
+    geometry.clip = clip;
+    geometry.antialiased = painter->testRenderHint(QPainter::Antialiasing);
+    if (stale || !(geometry == shownGeometry)) {
+        make(geometry, map, cells);
+        shownGeometry = geometry;
+        stale = false;
+    }
+    if (shown.isNull())
+        return true;
+
+    const qreal ratio = target->devicePixelRatioF();
+    shown.setDevicePixelRatio(ratio);
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(QPointF(shownOrigin.x() / ratio, shownOrigin.y() / ratio), shown);
+    painter->restore();
+    return true;
+}
+
+void ShownMapPicture::make(const Geometry& geometry, const QCPColorMap& map, const double* cells)
+{
+    // Cells to device pixels, as the raster engine sets it up for
+    // drawImage(imageRect, picture).
+    const QRectF& imageRect = geometry.imageRect;
+    QTransform cellsToDevice = geometry.device;
+    cellsToDevice.translate(imageRect.x(), imageRect.y());
+    cellsToDevice.scale(imageRect.width() / geometry.keys, imageRect.height() / geometry.values);
+
+    // The device pixels the rectangle can touch, a pixel to spare on each side.
+    const QRectF reach = cellsToDevice.mapRect(QRectF(0, 0, geometry.keys, geometry.values));
+    const QRect area = QRect(QPoint(int(std::floor(reach.left())) - 1, int(std::floor(reach.top())) - 1),
+                             QPoint(int(std::ceil(reach.right())), int(std::ceil(reach.bottom()))))
+                       & geometry.clip;
+    if (area.isEmpty()) {
+        shown = QImage();
+        return;
+    }
+    const Coverage coverage(area, geometry.device, imageRect, geometry.antialiased);
+
+    if (shown.size() != area.size() || shown.format() != QImage::Format_ARGB32_Premultiplied) {
+        shown = QImage();
+        shown = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        if (shown.isNull())
+            return;
+    }
+    shownOrigin = area.topLeft();
+
+    // The gradient builds its colour table on the first use; after that,
+    // colouring only reads it.
+    QCPColorGradient gradient = map.gradient();
+    const QCPRange range = map.dataRange();
+    const bool logarithmic = map.dataScaleType() == QCPAxis::stLogarithmic;
+    const double zero = 0.0;
+    QRgb unused = 0;
+    gradient.colorize(&zero, range, &unused, 1, 1, logarithmic);
+
+    const Inverse inverse(cellsToDevice);
+    const int keys = geometry.keys;
+    const int values = geometry.values;
+    uchar* pixels = shown.bits();
+    const qsizetype lineBytes = shown.bytesPerLine();
+    const int width = area.width();
+    ParallelRuns::run(area.height(), linesPerRun, [&](qint64 firstLine, qint64 lastLine) {
+        std::vector<Tap> taps(static_cast<std::size_t>(width));
+        std::vector<double> levels(std::size_t(width) * 4);
+        std::vector<QRgb> colours(std::size_t(width) * 4);
+        for (qint64 line = firstLine; line < lastLine; ++line) {
+            auto* scanLine = reinterpret_cast<QRgb*>(pixels + line * lineBytes);
+            int first = 0;
+            int last = -1;
+            if (!coverage.run(int(line), &first, &last)) {
+                std::fill(scanLine, scanLine + width, 0u);
+                continue;
+            }
+            std::fill(scanLine, scanLine + first, 0u);
+            std::fill(scanLine + last + 1, scanLine + width, 0u);
+            const int count = last - first + 1;
+            const int y = area.top() + int(line);
+            for (int piece = 0; piece < count; piece += pieceLength)
+                planPiece(inverse, keys, values, area.left() + first + piece, y, std::min(pieceLength, count - piece),
+                          taps.data() + piece);
+
+            // The picture's top row is the map's highest bin.
+            double* topLeft = levels.data();
+            double* topRight = topLeft + count;
+            double* bottomLeft = topRight + count;
+            double* bottomRight = bottomLeft + count;
+            for (int i = 0; i < count; ++i) {
+                const Tap& tap = taps[std::size_t(i)];
+                const double* topCells = cells + std::ptrdiff_t(values - 1 - tap.top) * keys;
+                const double* bottomCells = cells + std::ptrdiff_t(values - 1 - tap.bottom) * keys;
+                topLeft[i] = topCells[tap.left];
+                topRight[i] = topCells[tap.right];
+                bottomLeft[i] = bottomCells[tap.left];
+                bottomRight[i] = bottomCells[tap.right];
+            }
+            gradient.colorize(levels.data(), range, colours.data(), count * 4, 1, logarithmic);
+            const QRgb* colourTopLeft = colours.data();
+            const QRgb* colourTopRight = colourTopLeft + count;
+            const QRgb* colourBottomLeft = colourTopRight + count;
+            const QRgb* colourBottomRight = colourBottomLeft + count;
+            for (int i = 0; i < count; ++i) {
+                const QRgb colour = blend(taps[std::size_t(i)], colourTopLeft[i], colourTopRight[i],
+                                          colourBottomLeft[i], colourBottomRight[i]);
+                const int part = coverage.at(first + i, int(line));
+                scanLine[first + i] = part == 0xff ? colour : covered(colour, part);
+            }
+        }
+    });
+}
