@@ -261,6 +261,9 @@ void PlayerControls::playlistPositionChanged(int position)
     Track* track = Track::instance();
     track->setFormat(format);
     track->setData(samples);
+    // The bytes are converted: they go before the structures of the new track
+    // are made (a ten-minute recording's are 50 MiB).
+    samples = QByteArray();
 
     emit newIndexFile(position, playlist->mediaCount());
     emit newTrack();
