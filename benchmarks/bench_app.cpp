@@ -822,7 +822,7 @@ int runPeakMemoryProbe(const QString& dataDir, int loads)
     const qint64 before = statusKiB("VmHWM");
     QElapsedTimer clock;
     double loadMs = 0;
-    qint64 points = 0, cells = 0, keySize = 0, valueSize = 0, samples = 0, resultValues = 0;
+    qint64 points = 0, cells = 0, keySize = 0, valueSize = 0, samples = 0, resultValues = 0, pictureBytes = 0;
     bool menu = false;
     qint64 baseline = 0;
     qint64 afterLoadRss = 0;
@@ -846,6 +846,10 @@ int runPeakMemoryProbe(const QString& dataDir, int loads)
         afterLoadRss = statusKiB("VmRSS");
         points = window.audioPlot->graph(0)->dataCount();
         keySize = window.colorMap->data()->keySize();
+        // A large map is drawn from a picture of the size it is shown.
+        const QRect shown = window.spectrogramPlot->axisRect()->rect();
+        const qreal ratio = window.spectrogramPlot->devicePixelRatioF();
+        pictureBytes = qint64(shown.width() * ratio) * qint64(shown.height() * ratio) * 4;
         valueSize = window.colorMap->data()->valueSize();
         cells = keySize * valueSize;
         const Track::Recording recording = Track::instance()->recording();
@@ -863,7 +867,7 @@ int runPeakMemoryProbe(const QString& dataDir, int loads)
     std::printf("track_samples_MiB %.1f\n", mib(double(samples) * sizeof(double)));
     std::printf("graph_points_MiB %.1f\n", mib(double(points) * sizeof(QCPGraphData)));
     std::printf("map_cells_MiB %.1f\n", mib(double(cells) * sizeof(double)));
-    std::printf("map_image_MiB %.1f\n", mib(double(cells) * 4));
+    std::printf("map_image_MiB %.1f\n", mib(double(pictureBytes)));
     std::printf("worker_result_MiB %.1f\n", mib(double(resultValues) * sizeof(double)));
     std::printf("load_ms %.1f\n", loadMs);
     std::printf("menu %d\n", menu ? 1 : 0);
