@@ -188,30 +188,35 @@ void planPiece(const Inverse& inverse, int keys, int values, int x, int y, int c
         fine(taps[i], true);
 }
 
-// The four colours blended as the tap says, per channel.
+// Two pairs of channels (0x00XX00YY) weighted and added, each channel
+// rounded down: weights adding up to 256 keep each sum within its 16 bits.
+inline std::uint32_t mixed(std::uint32_t first, std::uint32_t firstWeight, std::uint32_t second,
+                           std::uint32_t secondWeight)
+{
+    return ((first * firstWeight + second * secondWeight) >> 8) & 0xff00ff;
+}
+
+// The four colours blended as the tap says, each channel on its own.
 QRgb blend(const Tap& tap, QRgb topLeft, QRgb topRight, QRgb bottomLeft, QRgb bottomRight)
 {
-    QRgb result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t tl = (topLeft >> shift) & 0xff;
-        const std::uint32_t tr = (topRight >> shift) & 0xff;
-        const std::uint32_t bl = (bottomLeft >> shift) & 0xff;
-        const std::uint32_t br = (bottomRight >> shift) & 0xff;
-        std::uint32_t channel = 0;
+    const std::uint32_t dx = std::uint32_t(tap.across);
+    const std::uint32_t dy = std::uint32_t(tap.down);
+    std::uint32_t halves[2] = {};
+    for (int half = 0; half < 2; ++half) {
+        const int shift = half * 8;
+        const std::uint32_t tl = (topLeft >> shift) & 0xff00ff;
+        const std::uint32_t tr = (topRight >> shift) & 0xff00ff;
+        const std::uint32_t bl = (bottomLeft >> shift) & 0xff00ff;
+        const std::uint32_t br = (bottomRight >> shift) & 0xff00ff;
         if (tap.coarse) {
-            const std::uint32_t dx = std::uint32_t(tap.across);
-            const std::uint32_t dy = std::uint32_t(tap.down);
-            channel = (tl * (16 - dx) * (16 - dy) + tr * dx * (16 - dy) + bl * (16 - dx) * dy + br * dx * dy) >> 8;
+            halves[half] =
+                ((tl * ((16 - dx) * (16 - dy)) + tr * (dx * (16 - dy)) + bl * ((16 - dx) * dy) + br * (dx * dy)) >> 8)
+                & 0xff00ff;
         } else {
-            const std::uint32_t dx = std::uint32_t(tap.across);
-            const std::uint32_t dy = std::uint32_t(tap.down);
-            const std::uint32_t left = (tl * (256 - dy) + bl * dy) >> 8;
-            const std::uint32_t right = (tr * (256 - dy) + br * dy) >> 8;
-            channel = (left * (256 - dx) + right * dx) >> 8;
+            halves[half] = mixed(mixed(tl, 256 - dy, bl, dy), 256 - dx, mixed(tr, 256 - dy, br, dy), dx);
         }
-        result |= std::min<std::uint32_t>(channel, 0xff) << shift;
     }
-    return result;
+    return halves[0] | (halves[1] << 8);
 }
 
 // A premultiplied colour times a coverage, rounded as the raster engine does.
