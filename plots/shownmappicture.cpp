@@ -30,7 +30,7 @@
 //   double. Weights between neighbouring cells are 8 bits of the position's
 //   fraction, the two rows blended first, then the two columns, each step
 //   rounded down. Only a scaling down by more than 2 across and less than 8
-//   times up the bins takes, in the middle of the run, groups of 8 pixels with
+//   times up the bins takes, in the middle of the run, groups of pixels with
 //   rounded 4-bit weights blended in one step; a run's first pixels that lie
 //   before the first cell, and those after the last group, keep 8 bits.
 // - Positions beyond the first or last cell take that cell.
@@ -87,6 +87,19 @@ struct Inverse
     QTransform matrix;
     bool fixedFits = false;
 };
+
+// The pixels blended side by side in the middle of a run scaled down: 8 where
+// the processor has AVX2, which Qt then uses. Without it Qt's SSE2 code takes
+// 4 at a time; that case was not at hand to read back.
+int groupLength()
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    static const int length = __builtin_cpu_supports("avx2") ? 8 : 4;
+    return length;
+#else
+    return 4;
+#endif
+}
 
 // The taps of `count` pixels from device pixel (x, y) on, one piece of a run.
 void planPiece(const Inverse& inverse, int keys, int values, int x, int y, int count, Tap* taps)
@@ -169,8 +182,9 @@ void planPiece(const Inverse& inverse, int keys, int values, int x, int y, int c
     if (step > 0)
         inside = std::min<qint64>(count, i + (qint64(lastKey) * fixedOne - fx) / step);
     const int coarseDown = (down + 8) >> 4;
-    for (; i < inside - 7; i += 8) {
-        for (int k = 0; k < 8; ++k) {
+    const int group = groupLength();
+    for (; i < inside - (group - 1); i += group) {
+        for (int k = 0; k < group; ++k) {
             Tap& tap = taps[i + k];
             tap.left = fx >> 16;
             tap.right = tap.left + 1;
