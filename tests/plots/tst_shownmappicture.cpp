@@ -90,7 +90,11 @@ struct Scene
         how(&shownPlot, shownMap);
     }
 
-    static QImage drawing(QCustomPlot& plot) { return plot.toPixmap(plot.width(), plot.height()).toImage(); }
+    // The plot exported as a picture, at `scale` device pixels a pixel.
+    static QImage drawing(QCustomPlot& plot, double scale = 1.0)
+    {
+        return plot.toPixmap(plot.width(), plot.height(), scale).toImage();
+    }
 
     std::vector<double> cells;
     QCustomPlot libraryPlot;
@@ -100,10 +104,10 @@ struct Scene
 };
 
 // The library's drawing and the shown picture's of a scene, compared.
-void checkSameDrawing(Scene& scene)
+void checkSameDrawing(Scene& scene, double scale = 1.0)
 {
-    const QImage expected = Scene::drawing(scene.libraryPlot);
-    const QImage drawn = Scene::drawing(scene.shownPlot);
+    const QImage expected = Scene::drawing(scene.libraryPlot, scale);
+    const QImage drawn = Scene::drawing(scene.shownPlot, scale);
     QVERIFY(scene.shownMap->drawnShown);
     plotfixture::checkDrawnAsTheLibraryDraws(expected, drawn);
 }
@@ -121,6 +125,8 @@ private slots:
     void drawsWhatTheLibraryDraws();
     void followsEachChange_data();
     void followsEachChange();
+    void exportsAtAnyScale_data();
+    void exportsAtAnyScale();
     void holdsOnlyWhatIsShown();
     void leavesUnusualPaintersToTheLibrary();
 };
@@ -197,6 +203,10 @@ void TestShownMapPicture::followsEachChange_data()
     QTest::newRow("colour range") << Change(
         [](QCustomPlot*, QCPColorMap* map) { map->setDataRange(QCPRange(0.2, 0.6)); });
     QTest::newRow("plot resized") << Change([](QCustomPlot* plot, QCPColorMap*) { plot->resize(880, 500); });
+    QTest::newRow("drawn without antialiasing") << Change([](QCustomPlot* plot, QCPColorMap* map) {
+        map->setAntialiased(false);
+        plot->xAxis->setRange(-3, 40);
+    });
 }
 
 // Each change after a first drawing shows in the next one: the picture kept
@@ -212,6 +222,24 @@ void TestShownMapPicture::followsEachChange()
     const QImage after = Scene::drawing(scene.shownPlot);
     QVERIFY(plotfixture::differenceOf(before, after).largest != 0);
     checkSameDrawing(scene);
+}
+
+void TestShownMapPicture::exportsAtAnyScale_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("twice") << 2.0;
+    QTest::newRow("one and a half") << 1.5;
+    QTest::newRow("a third smaller") << 0.67;
+}
+
+// A plot exported at another scale than the screen's, its device pixels
+// scaled from the plot's.
+void TestShownMapPicture::exportsAtAnyScale()
+{
+    QFETCH(double, scale);
+    Scene scene(5000, 1024, QSize(700, 300), Levels::Noise);
+    scene.change([](QCustomPlot* plot, QCPColorMap*) { plot->xAxis->setRange(-4, 30); });
+    checkSameDrawing(scene, scale);
 }
 
 // With a large map drawn, the only picture held is the size of the plot's
