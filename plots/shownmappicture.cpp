@@ -46,18 +46,26 @@ constexpr qint64 linesPerRun = 8;
 // looked up; inside them every pixel is covered whole.
 constexpr int edgeStrip = 3;
 
-// The cells blended into one shown pixel, as positions in the one-pixel-per-
-// cell picture (row 0 at the top, the highest bin), and their weights.
-struct Tap
+// The columns blended into one shown pixel, as positions in the one-pixel-
+// per-cell picture, and the weight of the right-hand one.
+struct Column
 {
     int left = 0;
     int right = 0;
-    int top = 0;
-    int bottom = 0;
     int across = 0;
-    int down = 0;
     // 4-bit weights in one step instead of 8-bit ones in two.
     bool coarse = false;
+};
+
+// The rows blended into the shown pixels of one piece of a run (row 0 at the
+// top, the highest bin), and the weight of the lower one: 8-bit, and 4-bit for
+// the coarse blend.
+struct Rows
+{
+    int top = 0;
+    int bottom = 0;
+    int down = 0;
+    int coarseDown = 0;
 };
 
 // A position clamped to the picture: both neighbours are the edge cell past either end.
@@ -101,69 +109,85 @@ int groupLength()
 #endif
 }
 
-// The taps of `count` pixels from device pixel (x, y) on, one piece of a run.
-void planPiece(const Inverse& inverse, int keys, int values, int x, int y, int count, Tap* taps)
+// Whether a piece of `count` pixels from device pixel x on is stepped in
+// fixed point, as far as its positions across or down (for row y) go. The
+// positions across do not depend on the row, nor those down on the column:
+// the transform only scales and moves.
+bool fitsAcross(const Inverse& inverse, int x, int count)
+{
+    const QTransform& m = inverse.matrix;
+    const double start = (m.m11() * (x + 0.5) + m.dx()) * fixedOne;
+    const double end = start + std::trunc(m.m11() * fixedOne) * count;
+    return inverse.fixedFits && std::min(start, end) >= std::numeric_limits<int>::min()
+           && std::max(start, end) <= std::numeric_limits<int>::max();
+}
+
+bool fitsDown(const Inverse& inverse, int y)
+{
+    const QTransform& m = inverse.matrix;
+    const double start = (m.m22() * (y + 0.5) + m.dy()) * fixedOne;
+    return start >= std::numeric_limits<int>::min() && start <= std::numeric_limits<int>::max();
+}
+
+// The rows of the piece of row y, stepped in fixed point or not.
+Rows planRows(const Inverse& inverse, int values, int y, bool fixed)
+{
+    const QTransform& m = inverse.matrix;
+    const int lastValue = values - 1;
+    Rows rows;
+    if (fixed) {
+        const int fy = int((m.m22() * (y + 0.5) + m.dy()) * fixedOne) - fixedHalf;
+        rows.top = fy >> 16;
+        rows.down = (fy & 0xffff) >> 8;
+        rows.coarseDown = (rows.down + 8) >> 4;
+    } else {
+        const double py = m.m22() * (y + 0.5) + m.dy() - 0.5;
+        rows.top = int(py) - (py < 0);
+        rows.down = int((py - rows.top) * 256);
+    }
+    bound(lastValue, rows.top, rows.bottom);
+    return rows;
+}
+
+// The columns of `count` pixels from device pixel x on, one piece of a run,
+// stepped in fixed point or not.
+void planColumns(const Inverse& inverse, int keys, int x, int count, bool fixed, Column* columns)
 {
     const QTransform& m = inverse.matrix;
     const double cx = x + 0.5;
-    const double cy = y + 0.5;
     const int lastKey = keys - 1;
-    const int lastValue = values - 1;
-
-    const double startX = (m.m21() * cy + m.m11() * cx + m.dx()) * fixedOne;
-    const double startY = (m.m22() * cy + m.m12() * cx + m.dy()) * fixedOne;
-    const double endX = startX + std::trunc(m.m11() * fixedOne) * count;
-    const double endY = startY + std::trunc(m.m12() * fixedOne) * count;
-    const double lowest = std::min({startX, startY, endX, endY});
-    const double highest = std::max({startX, startY, endX, endY});
-    const bool fixed = inverse.fixedFits && lowest >= std::numeric_limits<int>::min()
-                       && highest <= std::numeric_limits<int>::max();
 
     if (!fixed) {
-        double fx = m.m21() * cy + m.m11() * cx + m.dx();
-        double fy = m.m22() * cy + m.m12() * cx + m.dy();
+        double fx = m.m11() * cx + m.dx();
         for (int i = 0; i < count; ++i) {
             const double px = fx - 0.5;
-            const double py = fy - 0.5;
-            Tap& tap = taps[i];
-            tap.left = int(px) - (px < 0);
-            tap.top = int(py) - (py < 0);
-            tap.across = int((px - tap.left) * 256);
-            tap.down = int((py - tap.top) * 256);
-            tap.coarse = false;
-            bound(lastKey, tap.left, tap.right);
-            bound(lastValue, tap.top, tap.bottom);
+            Column& column = columns[i];
+            column.left = int(px) - (px < 0);
+            column.across = int((px - column.left) * 256);
+            column.coarse = false;
+            bound(lastKey, column.left, column.right);
             fx += m.m11();
-            fy += m.m12();
         }
         return;
     }
 
     const int step = int(m.m11() * fixedOne);
-    int fx = int(startX) - fixedHalf;
-    const int fy = int(startY) - fixedHalf;
-    int top = fy >> 16;
-    int bottom = 0;
-    bound(lastValue, top, bottom);
-    const int down = (fy & 0xffff) >> 8;
-    const auto fine = [&](Tap& tap, bool bounded) {
-        tap.left = fx >> 16;
+    int fx = int((m.m11() * cx + m.dx()) * fixedOne) - fixedHalf;
+    const auto fine = [&](Column& column, bool bounded) {
+        column.left = fx >> 16;
         if (bounded)
-            bound(lastKey, tap.left, tap.right);
+            bound(lastKey, column.left, column.right);
         else
-            tap.right = tap.left + 1;
-        tap.top = top;
-        tap.bottom = bottom;
-        tap.across = (fx & 0xffff) >> 8;
-        tap.down = down;
-        tap.coarse = false;
+            column.right = column.left + 1;
+        column.across = (fx & 0xffff) >> 8;
+        column.coarse = false;
         fx += step;
     };
 
     const bool grouped = std::abs(step) > 2 * fixedOne && !(std::abs(m.m22()) < 1.0 / 8);
     if (!grouped) {
         for (int i = 0; i < count; ++i)
-            fine(taps[i], true);
+            fine(columns[i], true);
         return;
     }
 
@@ -175,31 +199,38 @@ void planPiece(const Inverse& inverse, int keys, int values, int x, int y, int c
         bound(lastKey, left, right);
         if (left != right)
             break;
-        fine(taps[i], true);
+        fine(columns[i], true);
     }
     // Up to the last pixel whose right-hand neighbour is still a cell.
     qint64 inside = count;
     if (step > 0)
         inside = std::min<qint64>(count, i + (qint64(lastKey) * fixedOne - fx) / step);
-    const int coarseDown = (down + 8) >> 4;
     const int group = groupLength();
     for (; i < inside - (group - 1); i += group) {
         for (int k = 0; k < group; ++k) {
-            Tap& tap = taps[i + k];
-            tap.left = fx >> 16;
-            tap.right = tap.left + 1;
-            tap.top = top;
-            tap.bottom = bottom;
-            tap.across = (((fx & 0xffff) >> 8) + 8) >> 4;
-            tap.down = coarseDown;
-            tap.coarse = true;
+            Column& column = columns[i + k];
+            column.left = fx >> 16;
+            column.right = column.left + 1;
+            column.across = (((fx & 0xffff) >> 8) + 8) >> 4;
+            column.coarse = true;
             fx += step;
         }
     }
     for (; i < inside; ++i)
-        fine(taps[i], false);
+        fine(columns[i], false);
     for (; i < count; ++i)
-        fine(taps[i], true);
+        fine(columns[i], true);
+}
+
+// The columns of a whole run from device pixel x on, in pieces, for a row
+// whose positions down fit in fixed point or not.
+void planRun(const Inverse& inverse, int keys, int x, int count, bool downFits, Column* columns)
+{
+    for (int piece = 0; piece < count; piece += pieceLength) {
+        const int length = std::min(pieceLength, count - piece);
+        planColumns(inverse, keys, x + piece, length, downFits && fitsAcross(inverse, x + piece, length),
+                    columns + piece);
+    }
 }
 
 // Two pairs of channels (0x00XX00YY) weighted and added, each channel
@@ -210,11 +241,11 @@ inline std::uint32_t mixed(std::uint32_t first, std::uint32_t firstWeight, std::
     return ((first * firstWeight + second * secondWeight) >> 8) & 0xff00ff;
 }
 
-// The four colours blended as the tap says, each channel on its own.
-QRgb blend(const Tap& tap, QRgb topLeft, QRgb topRight, QRgb bottomLeft, QRgb bottomRight)
+// The four colours blended as the column and rows say, each channel on its own.
+QRgb blend(const Column& column, const Rows& rows, QRgb topLeft, QRgb topRight, QRgb bottomLeft, QRgb bottomRight)
 {
-    const std::uint32_t dx = std::uint32_t(tap.across);
-    const std::uint32_t dy = std::uint32_t(tap.down);
+    const std::uint32_t dx = std::uint32_t(column.across);
+    const std::uint32_t dy = std::uint32_t(column.coarse ? rows.coarseDown : rows.down);
     std::uint32_t halves[2] = {};
     for (int half = 0; half < 2; ++half) {
         const int shift = half * 8;
@@ -222,7 +253,7 @@ QRgb blend(const Tap& tap, QRgb topLeft, QRgb topRight, QRgb bottomLeft, QRgb bo
         const std::uint32_t tr = (topRight >> shift) & 0xff00ff;
         const std::uint32_t bl = (bottomLeft >> shift) & 0xff00ff;
         const std::uint32_t br = (bottomRight >> shift) & 0xff00ff;
-        if (tap.coarse) {
+        if (column.coarse) {
             halves[half] =
                 ((tl * ((16 - dx) * (16 - dy)) + tr * (dx * (16 - dy)) + bl * ((16 - dx) * dy) + br * (dx * dy)) >> 8)
                 & 0xff00ff;
@@ -443,8 +474,22 @@ void ShownMapPicture::make(const Geometry& geometry, const QCPColorMap& map, con
     uchar* pixels = shown.bits();
     const qsizetype lineBytes = shown.bytesPerLine();
     const int width = area.width();
+    // Most rows run across the same pixels, and their columns depend only on
+    // whether their positions down fit in fixed point: those are planned once.
+    int commonFirst = 0;
+    int commonLast = -1;
+    const bool common = coverage.run(area.height() / 2, &commonFirst, &commonLast);
+    std::vector<Column> commonColumns[2];
+    if (common) {
+        for (const bool downFits : {false, true}) {
+            std::vector<Column>& columns = commonColumns[downFits ? 1 : 0];
+            columns.resize(std::size_t(commonLast - commonFirst + 1));
+            planRun(inverse, keys, area.left() + commonFirst, int(columns.size()), downFits, columns.data());
+        }
+    }
+
     ParallelRuns::run(area.height(), linesPerRun, [&](qint64 firstLine, qint64 lastLine) {
-        std::vector<Tap> taps(static_cast<std::size_t>(width));
+        std::vector<Column> ownColumns;
         std::vector<double> levels(std::size_t(width) * 4);
         std::vector<QRgb> colours(std::size_t(width) * 4);
         for (qint64 line = firstLine; line < lastLine; ++line) {
@@ -458,35 +503,63 @@ void ShownMapPicture::make(const Geometry& geometry, const QCPColorMap& map, con
             std::fill(scanLine, scanLine + first, 0u);
             std::fill(scanLine + last + 1, scanLine + width, 0u);
             const int count = last - first + 1;
+            const int x = area.left() + first;
             const int y = area.top() + int(line);
-            for (int piece = 0; piece < count; piece += pieceLength)
-                planPiece(inverse, keys, values, area.left() + first + piece, y, std::min(pieceLength, count - piece),
-                          taps.data() + piece);
+            const bool downFits = fitsDown(inverse, y);
+            const Column* columns = nullptr;
+            if (common && first == commonFirst && last == commonLast) {
+                columns = commonColumns[downFits ? 1 : 0].data();
+            } else {
+                ownColumns.resize(std::size_t(count));
+                planRun(inverse, keys, x, count, downFits, ownColumns.data());
+                columns = ownColumns.data();
+            }
 
             // The picture's top row is the map's highest bin.
             double* topLeft = levels.data();
             double* topRight = topLeft + count;
             double* bottomLeft = topRight + count;
             double* bottomRight = bottomLeft + count;
-            for (int i = 0; i < count; ++i) {
-                const Tap& tap = taps[std::size_t(i)];
-                const double* topCells = cells + std::ptrdiff_t(values - 1 - tap.top) * keys;
-                const double* bottomCells = cells + std::ptrdiff_t(values - 1 - tap.bottom) * keys;
-                topLeft[i] = topCells[tap.left];
-                topRight[i] = topCells[tap.right];
-                bottomLeft[i] = bottomCells[tap.left];
-                bottomRight[i] = bottomCells[tap.right];
+            for (int piece = 0; piece < count; piece += pieceLength) {
+                const int end = std::min(count, piece + pieceLength);
+                const Rows rows = planRows(inverse, values, y, downFits && fitsAcross(inverse, x + piece, end - piece));
+                const double* topCells = cells + std::ptrdiff_t(values - 1 - rows.top) * keys;
+                const double* bottomCells = cells + std::ptrdiff_t(values - 1 - rows.bottom) * keys;
+                for (int i = piece; i < end; ++i) {
+                    const Column& column = columns[i];
+                    topLeft[i] = topCells[column.left];
+                    topRight[i] = topCells[column.right];
+                    bottomLeft[i] = bottomCells[column.left];
+                    bottomRight[i] = bottomCells[column.right];
+                }
             }
             gradient.colorize(levels.data(), range, colours.data(), count * 4, 1, logarithmic);
             const QRgb* colourTopLeft = colours.data();
             const QRgb* colourTopRight = colourTopLeft + count;
             const QRgb* colourBottomLeft = colourTopRight + count;
             const QRgb* colourBottomRight = colourBottomLeft + count;
-            for (int i = 0; i < count; ++i) {
-                const QRgb colour = blend(taps[std::size_t(i)], colourTopLeft[i], colourTopRight[i],
-                                          colourBottomLeft[i], colourBottomRight[i]);
-                const int part = coverage.at(first + i, int(line));
-                scanLine[first + i] = part == 0xff ? colour : covered(colour, part);
+            QRgb* shownLine = scanLine + first;
+            for (int piece = 0; piece < count; piece += pieceLength) {
+                const int end = std::min(count, piece + pieceLength);
+                const Rows rows = planRows(inverse, values, y, downFits && fitsAcross(inverse, x + piece, end - piece));
+                for (int i = piece; i < end; ++i)
+                    shownLine[i] = blend(columns[i], rows, colourTopLeft[i], colourTopRight[i], colourBottomLeft[i],
+                                         colourBottomRight[i]);
+            }
+
+            // Partly covered pixels lie in the strips along the edges only.
+            const auto cover = [&](int from, int to) {
+                for (int column = from; column <= to; ++column) {
+                    const int part = coverage.at(column, int(line));
+                    if (part != 0xff)
+                        scanLine[column] = covered(scanLine[column], part);
+                }
+            };
+            if (line < edgeStrip || line >= area.height() - edgeStrip) {
+                cover(first, last);
+            } else {
+                cover(first, std::min(last, edgeStrip - 1));
+                cover(std::max({first, width - edgeStrip, edgeStrip}), last);
             }
         }
     });
