@@ -97,12 +97,15 @@ struct Inverse
 };
 
 // The pixels blended side by side in the middle of a run scaled down: 8 where
-// the processor has AVX2, which Qt then uses. Without it Qt's SSE2 code takes
-// 4 at a time; that case was not at hand to read back.
+// the processor has AVX2, which Qt then uses, 4 in Qt's SSE2 code. Qt leaves
+// out the features named in QT_NO_CPU_FEATURE, and so does this.
 int groupLength()
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    static const int length = __builtin_cpu_supports("avx2") ? 8 : 4;
+    static const int length = __builtin_cpu_supports("avx2")
+                                      && !qgetenv("QT_NO_CPU_FEATURE").split(' ').contains(QByteArrayLiteral("avx2"))
+                                  ? 8
+                                  : 4;
     return length;
 #else
     return 4;
