@@ -6,13 +6,22 @@
 #include "recordinglimits.h"
 #include "track.h"
 
+#include <QCoreApplication>
 #include <QMetaType>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <system_error>
 #include <thread>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -23,6 +32,9 @@ constexpr int binsKept = RecordingLimits::binsPerFrame;
 constexpr int framesBetweenLooks = 256;
 // A thread is worth starting for a few seconds of frames, not for fewer.
 constexpr int leastFramesPerThread = 256;
+// How far a computation's threads stand back: at 10 a thread gets about a
+// tenth of a processor that a thread of normal priority also wants.
+constexpr int backgroundNiceness = 10;
 
 } // namespace
 
@@ -212,6 +224,7 @@ void Spectrogram::computeFFT()
 
 void Spectrogram::shareFrames(int frameCount, const std::function<void(Lane&, int, int)>& frames)
 {
+    yieldToForeground();
     // By default one processor is left to the GUI thread, which draws the
     // waveform and sizes the map while the worker computes: on two processors
     // a second thread of frames would only take turns with it.
@@ -225,7 +238,12 @@ void Spectrogram::shareFrames(int frameCount, const std::function<void(Lane&, in
     int started = 1;
     for (; started < count; ++started) {
         try {
-            helpers.emplace_back(frames, std::ref(*lanes[size_t(started)]), runStart(started), runStart(started + 1));
+            helpers.emplace_back(
+                [&frames](Lane& lane, int first, int last) {
+                    yieldToForeground();
+                    frames(lane, first, last);
+                },
+                std::ref(*lanes[size_t(started)]), runStart(started), runStart(started + 1));
         } catch (const std::system_error&) {
             break;
         }
@@ -235,6 +253,25 @@ void Spectrogram::shareFrames(int frameCount, const std::function<void(Lane&, in
     frames(*lanes.front(), runStart(started), frameCount);
     for (std::thread& helper : helpers)
         helper.join();
+}
+
+void Spectrogram::yieldToForeground()
+{
+#ifdef Q_OS_LINUX
+    // On Linux each thread has a niceness of its own. Raising it needs no
+    // right, and a thread keeps it for the rest of its life: the application's
+    // main thread, which may call a computation directly, is left as it is.
+    thread_local bool lowered = false;
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (lowered || !application || QThread::currentThread() == application->thread())
+        return;
+    lowered = true;
+    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(niceness + backgroundNiceness, 19));
+#endif
 }
 
 void Spectrogram::Lane::standardLevels(int length, double* levels)

@@ -15,6 +15,7 @@
 // receiver can drop one that was overtaken on its way.
 // A computation shares its frames out among threads of its own, each with its
 // own FFT plans, and waits for them: the result is the same for any number.
+// Its threads run at a lower priority than the GUI thread.
 
 #include "fouriertransformer.h"
 
@@ -109,6 +110,11 @@ private:
     // Whether the track holds another recording than the one being computed,
     // or another analysis was chosen since it started.
     bool overtaken() const;
+    // A computation is background work: its threads stand back for the GUI
+    // thread's work (drawing the very recording it is for, with threads of
+    // its own) and for the other programs the user runs, and take what they
+    // leave. Called on each of its threads but the application's main thread.
+    static void yieldToForeground();
 
     QVector<double> values;
     // lanes[0] comes with the worker; the others are made on the worker thread

@@ -6,6 +6,13 @@
 #include <QSemaphore>
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -351,6 +358,16 @@ std::vector<double> directLevels(const QVector<double>& samples, int step)
     return levels;
 }
 
+// The calling thread's niceness (0 where threads have none).
+int nicenessOfThisThread()
+{
+#ifdef Q_OS_LINUX
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+#else
+    return 0;
+#endif
+}
+
 } // namespace
 
 class TestSpectrogram : public QObject
@@ -358,7 +375,11 @@ class TestSpectrogram : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Track::instance(); }
+    void initTestCase()
+    {
+        Track::instance();
+        mainNiceness = nicenessOfThisThread();
+    }
     void cleanupTestCase() { Track::destroyInstance(); }
 
     void frameGeometry_data();
@@ -389,6 +410,11 @@ private slots:
     void requestForReplacedChoiceDoesNotRun();
     void computationOvertakenByAnotherChoiceGivesNoResult_data();
     void computationOvertakenByAnotherChoiceGivesNoResult();
+    void computationStandsBackForTheGuiThread();
+
+private:
+    // The main thread's niceness as the test began, before any computation.
+    int mainNiceness = 0;
 };
 
 void TestSpectrogram::frameGeometry_data()
@@ -1130,6 +1156,39 @@ void TestSpectrogram::computationOvertakenByAnotherChoiceGivesNoResult()
     QSignalSpy referenceSpy(&reference, &Spectrogram::dataReady);
     reference.computeFFT();
     QCOMPARE(result(referenceSpy, 0), levels);
+}
+
+// The worker's computation is background work: on its own thread it runs at a
+// lower priority than the GUI thread, which itself never loses any, not even
+// when it computes a recording directly.
+void TestSpectrogram::computationStandsBackForTheGuiThread()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("thread priorities are only changed on Linux");
+#else
+    const int guiNiceness = mainNiceness;
+    QCOMPARE(nicenessOfThisThread(), guiNiceness);
+    // Long enough to be shared out among threads.
+    const std::vector<qint16> pcm = randomPcm(6 * 44100, 41u);
+    const QVector<double> expected = computedHere(44100, pcm, Spectrogram::Standard, 3);
+    QCOMPARE(nicenessOfThisThread(), guiNiceness);
+
+    Receiver receiver;
+    QSignalSpy spy(&receiver, &Receiver::received);
+    Announcer announcer;
+    ThreadedWorker threaded(&announcer, &receiver);
+    threaded.worker.setThreadCount(3);
+    threaded.start();
+    emit announcer.newTrack();
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 30000);
+    QCOMPARE(result(spy, 0), expected);
+    // Atomic: Qt's hand-over of the blocking call is invisible to ThreadSanitizer.
+    std::atomic<int> workerNiceness{guiNiceness};
+    QMetaObject::invokeMethod(
+        &threaded.worker, [&workerNiceness] { workerNiceness = nicenessOfThisThread(); }, Qt::BlockingQueuedConnection);
+    QCOMPARE(workerNiceness.load(), std::min(guiNiceness + 10, 19));
+    QCOMPARE(nicenessOfThisThread(), guiNiceness);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSpectrogram)
