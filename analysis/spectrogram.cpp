@@ -104,6 +104,41 @@ void Spectrogram::expectRequest()
     requests.push_back(request);
 }
 
+void Spectrogram::holdResults()
+{
+    std::lock_guard<std::mutex> locker(holdLock);
+    ++holdsMade;
+}
+
+void Spectrogram::letResultsGo()
+{
+    {
+        std::lock_guard<std::mutex> locker(holdLock);
+        holdsGone = holdsMade;
+    }
+    holdsLetGo.notify_all();
+}
+
+void Spectrogram::stopHolding()
+{
+    {
+        std::lock_guard<std::mutex> locker(holdLock);
+        holding = false;
+    }
+    holdsLetGo.notify_all();
+}
+
+void Spectrogram::waitUntilLetGo()
+{
+    // The main thread is the one that lets go: waiting there would never end.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        return;
+    std::unique_lock<std::mutex> locker(holdLock);
+    const quint64 made = holdsMade;
+    holdsLetGo.wait(locker, [this, made] { return !holding || holdsGone >= made; });
+}
+
 void Spectrogram::releaseResult()
 {
     values = QVector<double>();
@@ -146,6 +181,8 @@ void Spectrogram::computeFFT()
     // A computation that another recording overtook stops early (the loops
     // look now and then); either way its levels go nowhere.
     const auto deliver = [this] {
+        if (!overtaken())
+            waitUntilLetGo();
         if (overtaken()) {
             values = QVector<double>();
             return;

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <complex>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -61,6 +62,20 @@ public:
     // computation of few frames uses fewer. Takes effect from the next computation; called
     // from any thread.
     void setThreadCount(int count);
+
+    // A new recording's announcement keeps the GUI thread busy for a while
+    // (its samples, its waveform, the map's size), and so does drawing its
+    // levels. A result that comes while the announcement runs would be drawn
+    // right after it, in one long stretch, before the window could answer a
+    // click or redraw. So the announcing thread holds the results with each
+    // announcement and lets them go from its event loop's next turn: a result
+    // ready before then is sent once every hold made so far is let go.
+    // A computation run on the application's main thread never waits.
+    // Called on the announcing thread (let go from any thread).
+    void holdResults();
+    void letResultsGo();
+    // For good, at teardown: nothing waits from now on.
+    void stopHolding();
 
 signals:
     void dataReady(QVector<double>);
@@ -115,6 +130,8 @@ private:
     // its own) and for the other programs the user runs, and take what they
     // leave. Called on each of its threads but the application's main thread.
     static void yieldToForeground();
+    // Waits until the holds made so far are let go (see holdResults).
+    void waitUntilLetGo();
 
     QVector<double> values;
     // lanes[0] comes with the worker; the others are made on the worker thread
@@ -136,6 +153,12 @@ private:
     };
     std::mutex requestLock;
     std::deque<Request> requests;
+
+    std::mutex holdLock;
+    std::condition_variable holdsLetGo;
+    quint64 holdsMade = 0;
+    quint64 holdsGone = 0;
+    bool holding = true;
     // The track generation of the recording being computed, and the choice it
     // is computed for; worker thread only (the frame threads only read them
     // while it waits for them).

@@ -39,7 +39,14 @@ MainWidget::MainWidget(QString dataDir)
     // map, instead of after them. The GUI-thread slots keep their order. Each
     // request first tells the worker which recording it is for, so that one
     // overtaken by a later recording is dropped instead of computed.
-    connect(playerControls, &PlayerControls::newTrack, this, [this] { spectrogramWorker.expectRequest(); });
+    // A long recording's result is held until its drawing is over (see
+    // finishTrack).
+    connect(playerControls, &PlayerControls::newTrack, this, [this] {
+        spectrogramWorker.expectRequest();
+        drawnInTurns = Track::instance()->recording().data.size() >= leastValuesDrawnInTurns;
+        if (drawnInTurns)
+            spectrogramWorker.holdResults();
+    });
     connect(playerControls, &PlayerControls::newTrack, &spectrogramWorker, &Spectrogram::computeFFT);
 
     audioWidget = new AudioWidget();
@@ -48,7 +55,8 @@ MainWidget::MainWidget(QString dataDir)
     // made. And the waveform, which replots a new track at the end of
     // updateGraph and again when it follows the spectrogram's new range in
     // setAxis, has the two merged: it draws the millions of points once, when
-    // the event loop next runs.
+    // the end of the announcement, or in a turn of its own for a long
+    // recording (see finishTrack).
     connect(playerControls, &PlayerControls::newTrack, this, [this] {
         spectrogramWidget->prepareForTrack();
         audioWidget->setReplotsMerged(true);
@@ -68,7 +76,30 @@ MainWidget::MainWidget(QString dataDir)
     spectroMain = true;
 
     connect(playerControls, &PlayerControls::newTrack, spectrogramWidget, &SpectrogramWidget::setAxis);
-    connect(playerControls, &PlayerControls::newTrack, this, [this] { audioWidget->setReplotsMerged(false); });
+    // A long recording's announcement, its waveform's drawing, and the drawing
+    // of its levels each keep this thread busy for tens of milliseconds. They
+    // are made three turns of the event loop apart, so that the window answers
+    // input and redraws between them instead of after all three: work queued
+    // as a call would run right after the work before it, and so would the
+    // levels if they came while the waveform is drawn, so each next turn is a
+    // timer started when the work before it is over, and the worker's result
+    // waits for the last one. A shorter recording is drawn at once: all three
+    // together take less than one of a long recording's, and the window's
+    // redraw in between would only make it wait.
+    trackDrawing.setSingleShot(true);
+    trackDrawing.setInterval(0);
+    resultHandover.setSingleShot(true);
+    resultHandover.setInterval(0);
+    connect(&trackDrawing, &QTimer::timeout, this, &MainWidget::finishTrack);
+    connect(&resultHandover, &QTimer::timeout, this, [this] { spectrogramWorker.letResultsGo(); });
+    connect(playerControls, &PlayerControls::newTrack, this, [this] {
+        resultHandover.stop();
+        trackDrawing.stop();
+        if (drawnInTurns)
+            trackDrawing.start();
+        else
+            finishTrack();
+    });
     connect(playerControls, &PlayerControls::newPosition, spectrogramWidget, &SpectrogramWidget::updateCursor);
     connect(&spectrogramWorker, &Spectrogram::dataReady, spectrogramWidget, &SpectrogramWidget::plot);
     connect(&spectrogramWorker, &Spectrogram::newResult, spectrogramWidget, &SpectrogramWidget::expectResult);
@@ -138,6 +169,13 @@ MainWidget::MainWidget(QString dataDir)
     overlayView->cover(this);
 }
 
+void MainWidget::finishTrack()
+{
+    audioWidget->setReplotsMerged(false);
+    if (drawnInTurns)
+        resultHandover.start();
+}
+
 void MainWidget::keepBottomRowShare()
 {
     // The bottom row keeps at least two fifths of the height down to the
@@ -166,7 +204,9 @@ MainWidget::~MainWidget()
 
     // A computation in progress reads the track record: let it finish and end
     // the thread before the record and the worker go. Computations still queued
-    // are dropped with the worker.
+    // are dropped with the worker. A finished one may be waiting for this
+    // thread's next turn, which does not come any more.
+    spectrogramWorker.stopHolding();
     workerThread->quit();
     workerThread->wait();
     workerEnded.load(std::memory_order_acquire);

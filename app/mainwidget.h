@@ -12,6 +12,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -46,6 +47,13 @@ private:
 
     // Sets the bottom row's minimum height from the top row's.
     void keepBottomRowShare();
+    // Draws a new track's waveform; for a long recording, a turn after its
+    // announcement, and lets the worker's result come a turn later.
+    void finishTrack();
+
+    // A recording of this many values or more (about 95 s at 44.1 kHz) is
+    // drawn in turns of the event loop apart (see finishTrack).
+    static constexpr int leastValuesDrawnInTurns = 1 << 22;
 
     PlayerControls* playerControls = nullptr;
     AudioWidget* audioWidget = nullptr;
@@ -64,6 +72,10 @@ private:
     // both are published to the menu.
     PlotNavigator* plotNavigator = nullptr;
     KeyboardShortcuts* keyboardShortcuts = nullptr;
+    // The turns after a new track's announcement (see finishTrack).
+    QTimer trackDrawing;
+    QTimer resultHandover;
+    bool drawnInTurns = false;
 };
 
 #endif

@@ -453,7 +453,8 @@ void BM_AppLoad(benchmark::State& state)
         }
         state.SetIterationTime(times.mapFilled / 1000.0);
         // In the order they happen: the map is sized while the new track is
-        // announced, and the waveform drawn as the announcement ends.
+        // announced, and the waveform drawn as the announcement ends (a long
+        // recording's in the turn of the event loop after it).
         const double announced = std::max(times.mapSized, times.waveformDrawn);
         sum.recordRead += times.recordRead;
         sum.mapSized += times.mapSized - times.recordRead;

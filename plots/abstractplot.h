@@ -26,11 +26,11 @@ public:
 
     // While merged, the replots that end a new track's graph and a follow of
     // the other plot's range are put off, and made as one when the merging
-    // ends: the main window merges them while it announces a new track, so
-    // that the plot draws it once, with the range it ends up with, before the
-    // announcement is over. (Put off to the event loop instead, the drawing
-    // would run in one stretch with whatever else is waiting there, the
-    // spectrogram's levels among them.)
+    // ends: the main window merges them while it announces a new track (and,
+    // for a long recording, up to a turn of the event loop after it), so that
+    // the plot draws it once, with the range it ends up with. (Put off with a
+    // queued call instead, the drawing would run in one stretch with whatever
+    // else is waiting there, the spectrogram's levels among them.)
     void setReplotsMerged(bool merged);
 
 signals:

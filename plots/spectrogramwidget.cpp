@@ -53,8 +53,11 @@ struct GridCells : QCPColorMapData
     }
 
     // setSize as the library does it (the cells of another size go first,
-    // then the new ones are all 0, or kept when the size stays), with the
-    // zeros written on several threads into memory taken in huge pages.
+    // then the new ones are all 0, or kept when the size stays), in memory
+    // taken in huge pages. The zeros are not written: fresh pages read as
+    // zeros, and are first written by the levels' fill. A long recording's
+    // announcement is spared a pass over hundreds of MiB, and the cells take
+    // no memory while the map waits for its levels.
     static void resize(QCPColorMapData* grid, int keys, int values)
     {
         if (grid->keySize() == keys && grid->valueSize() == values)
@@ -67,8 +70,7 @@ struct GridCells : QCPColorMapData
         const std::size_t count = std::size_t(keys) * std::size_t(values);
         double* fresh = new double[count];
         HugePages::advise(fresh, count * sizeof(double));
-        ParallelRuns::run(qint64(count), cellsPerRun,
-                          [fresh](qint64 first, qint64 last) { std::fill(fresh + first, fresh + last, 0.0); });
+        HugePages::zero(fresh, count * sizeof(double));
         int QCPColorMapData::*keySize = &GridCells::mKeySize;
         int QCPColorMapData::*valueSize = &GridCells::mValueSize;
         bool QCPColorMapData::*empty = &GridCells::mIsEmpty;
@@ -80,9 +82,6 @@ struct GridCells : QCPColorMapData
         grid->*cells = fresh;
         touch(grid, QCPRange(0, 0));
     }
-
-    // A run of cells worth a thread of its own: a few milliseconds.
-    static constexpr qint64 cellsPerRun = 1 << 20;
 
     static bool modified(QCPColorMapData* grid)
     {

@@ -411,6 +411,9 @@ private slots:
     void computationOvertakenByAnotherChoiceGivesNoResult_data();
     void computationOvertakenByAnotherChoiceGivesNoResult();
     void computationStandsBackForTheGuiThread();
+    void heldResultWaitsUntilLetGo_data();
+    void heldResultWaitsUntilLetGo();
+    void computationOnTheMainThreadIsNeverHeld();
 
 private:
     // The main thread's niceness as the test began, before any computation.
@@ -1189,6 +1192,73 @@ void TestSpectrogram::computationStandsBackForTheGuiThread()
     QCOMPARE(workerNiceness.load(), std::min(guiNiceness + 10, 19));
     QCOMPARE(nicenessOfThisThread(), guiNiceness);
 #endif
+}
+
+// A result computed while the announcing thread holds results is sent once
+// every hold is let go, or once holding stops for good (at teardown); the
+// computation meanwhile keeps the worker thread (a call queued behind it does
+// not run).
+void TestSpectrogram::heldResultWaitsUntilLetGo_data()
+{
+    QTest::addColumn<bool>("stopForGood");
+    QTest::newRow("let go") << false;
+    QTest::newRow("holding stopped") << true;
+}
+
+void TestSpectrogram::heldResultWaitsUntilLetGo()
+{
+    QFETCH(bool, stopForGood);
+    const std::vector<qint16> pcm = randomPcm(44100, 51u);
+    const QVector<double> expected = computedHere(44100, pcm);
+
+    Receiver receiver;
+    QSignalSpy spy(&receiver, &Receiver::received);
+    Announcer announcer;
+    ThreadedWorker threaded(&announcer, &receiver);
+    threaded.start();
+    loadTrack(44100, pcm);
+
+    // Two announcements' holds; one let-go covers both.
+    threaded.worker.holdResults();
+    threaded.worker.holdResults();
+    emit announcer.newTrack();
+    emit announcer.hold();
+    // A second of sound is computed in milliseconds: the worker is waiting.
+    QVERIFY(!threaded.held.tryAcquire(1, 500));
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 0);
+
+    if (stopForGood)
+        threaded.worker.stopHolding();
+    else
+        threaded.worker.letResultsGo();
+    QVERIFY(threaded.held.tryAcquire(1, 30000));
+    threaded.release();
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 30000);
+    QCOMPARE(result(spy, 0), expected);
+
+    // Once stopped, a new hold keeps nothing back.
+    if (stopForGood) {
+        threaded.worker.holdResults();
+        emit announcer.newTrack();
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 30000);
+        QCOMPARE(result(spy, 1), expected);
+    }
+}
+
+// The thread that lets results go is the application's main thread: a
+// computation called there directly sends its result at once (waiting, it
+// would never end).
+void TestSpectrogram::computationOnTheMainThreadIsNeverHeld()
+{
+    const std::vector<qint16> pcm = randomPcm(44100, 52u);
+    loadTrack(44100, pcm);
+    Spectrogram worker;
+    QSignalSpy spy(&worker, &Spectrogram::dataReady);
+    worker.holdResults();
+    worker.computeFFT();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(result(spy, 0), computedHere(44100, pcm));
 }
 
 QTEST_GUILESS_MAIN(TestSpectrogram)

@@ -118,6 +118,7 @@ private slots:
     void drawnResultIsLetGo();
     void newTrackReplotsTheWaveformOnce_data();
     void newTrackReplotsTheWaveformOnce();
+    void longRecordingIsDrawnInTurns();
     void menuKeepsRoomForItsColumns();
     void choosingASpeciesShowsItsFirstRecording_data();
     void choosingASpeciesShowsItsFirstRecording();
@@ -430,6 +431,49 @@ void TestMainWidget::newTrackReplotsTheWaveformOnce()
     // A replot may follow when the time labels ask for another tick count.
     for (const QCPRange& range : drawnRanges)
         QCOMPARE(range, shown);
+}
+
+// A long recording's announcement, its waveform's drawing and its levels'
+// drawing come in turns of the event loop apart: a timer fires between each
+// and the next, as input is handled, and the waveform is still drawn once.
+// A tone of 100 s is long enough.
+void TestMainWidget::longRecordingIsDrawnInTurns()
+{
+    LoadedWindow loaded(dataDir);
+    loaded.window.resize(1200, 800);
+    loaded.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&loaded.window));
+    QVERIFY(loaded.load(storeTone(2, 0.02)));
+    QTest::qWait(50);
+
+    const double firstLevel = storeTone(100, 0.01);
+    int turns = 0;
+    QTimer ticks;
+    ticks.setInterval(0);
+    connect(&ticks, &QTimer::timeout, this, [&turns] { ++turns; });
+    QVector<int> waveformDrawnAt;
+    const QMetaObject::Connection watch
+        = connect(loaded.waveform, &QCustomPlot::afterReplot, this, [&] { waveformDrawnAt.append(turns); });
+    ticks.start();
+    QTest::qWait(20);
+    // The announcement made long enough for the levels to be computed before
+    // it ends, as they are on a fast machine.
+    const QMetaObject::Connection slowly
+        = connect(loaded.player, &PlayerControls::newTrack, this, [] { QThread::msleep(700); });
+
+    emit loaded.player->newTrack();
+    disconnect(slowly);
+    const int announcedAt = turns;
+    QVERIFY(waveformDrawnAt.isEmpty());
+    int levelsDrawnAt = -1;
+    QVERIFY(loaded.waitUntilDrawn(firstLevel, [&] { levelsDrawnAt = turns; }));
+    QTest::qWait(50);
+    disconnect(watch);
+
+    QCOMPARE(loaded.waveform->graph(0)->dataCount(), 100 * 44100 + 1);
+    QVERIFY(!waveformDrawnAt.isEmpty());
+    QVERIFY2(waveformDrawnAt.first() > announcedAt, "the waveform was drawn in the announcement's turn");
+    QVERIFY2(levelsDrawnAt > waveformDrawnAt.first(), "the levels were drawn in the waveform's turn");
 }
 
 // On a small screen the open configuration panel must not squeeze the family
