@@ -136,7 +136,15 @@ void Spectrogram::waitUntilLetGo()
         return;
     std::unique_lock<std::mutex> locker(holdLock);
     const quint64 made = holdsMade;
+    waitingToSend = true;
     holdsLetGo.wait(locker, [this, made] { return !holding || holdsGone >= made; });
+    waitingToSend = false;
+}
+
+bool Spectrogram::resultHeld() const
+{
+    std::lock_guard<std::mutex> locker(holdLock);
+    return waitingToSend && holding && holdsGone < holdsMade;
 }
 
 void Spectrogram::releaseResult()

@@ -74,6 +74,8 @@ public:
     // Called on the announcing thread (let go from any thread).
     void holdResults();
     void letResultsGo();
+    // Whether a finished computation is waiting for its result to be let go.
+    bool resultHeld() const;
     // For good, at teardown: nothing waits from now on.
     void stopHolding();
 
@@ -154,8 +156,9 @@ private:
     std::mutex requestLock;
     std::deque<Request> requests;
 
-    std::mutex holdLock;
+    mutable std::mutex holdLock;
     std::condition_variable holdsLetGo;
+    bool waitingToSend = false;
     quint64 holdsMade = 0;
     quint64 holdsGone = 0;
     bool holding = true;

@@ -91,7 +91,14 @@ MainWidget::MainWidget(QString dataDir)
     resultHandover.setSingleShot(true);
     resultHandover.setInterval(0);
     connect(&trackDrawing, &QTimer::timeout, this, &MainWidget::finishTrack);
-    connect(&resultHandover, &QTimer::timeout, this, [this] { spectrogramWorker.letResultsGo(); });
+    // Where the worker is still computing (as on two processors), this
+    // thread would wait for it: it takes the memory of the map's new cells
+    // meanwhile, which the fill would otherwise take after the levels came.
+    connect(&resultHandover, &QTimer::timeout, this, [this] {
+        if (!spectrogramWorker.resultHeld())
+            spectrogramWidget->takeCellMemory();
+        spectrogramWorker.letResultsGo();
+    });
     connect(playerControls, &PlayerControls::newTrack, this, [this] {
         resultHandover.stop();
         trackDrawing.stop();

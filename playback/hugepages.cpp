@@ -47,3 +47,19 @@ void HugePages::zero(void* start, std::size_t bytes)
 #endif
     std::memset(start, 0, bytes);
 }
+
+void HugePages::take(void* start, std::size_t bytes)
+{
+#ifdef Q_OS_LINUX
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#else
+    const std::size_t page = 4096;
+#endif
+    // Written back as read: a read alone would only map the shared page of
+    // zeros.
+    auto* const bytesAt = static_cast<volatile unsigned char*>(start);
+    for (std::size_t offset = 0; offset < bytes; offset += page)
+        bytesAt[offset] = bytesAt[offset];
+    if (bytes > 0)
+        bytesAt[bytes - 1] = bytesAt[bytes - 1];
+}

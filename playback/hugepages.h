@@ -24,6 +24,10 @@ public:
     // resident memory until then. The caller owns the buffer; the bytes of
     // pages it only partly covers are written.
     static void zero(void* start, std::size_t bytes);
+    // Takes the memory of [start, start + bytes) now, each page written once
+    // with what it holds: for a buffer whose pages would otherwise be taken
+    // one by one, at a worse time, by the pass that first writes it.
+    static void take(void* start, std::size_t bytes);
 };
 
 #endif

@@ -20,6 +20,8 @@ constexpr int binsPerFrame = RecordingLimits::binsPerFrame;
 // A run of frames worth a thread of its own when the map is filled: a few
 // milliseconds.
 constexpr qint64 framesPerRun = 2048;
+// A run of cells whose memory is worth a thread of its own: a few milliseconds.
+constexpr qint64 cellsPerRun = qint64(1) << 20;
 
 // The grid's cell array and bookkeeping, reached as setCell reaches them; the
 // library offers no bulk write. Cell (key, value) is at value * keySize + key.
@@ -58,13 +60,14 @@ struct GridCells : QCPColorMapData
     // zeros, and are first written by the levels' fill. A long recording's
     // announcement is spared a pass over hundreds of MiB, and the cells take
     // no memory while the map waits for its levels.
-    static void resize(QCPColorMapData* grid, int keys, int values)
+    // True when the cells are fresh, their memory not taken yet.
+    static bool resize(QCPColorMapData* grid, int keys, int values)
     {
         if (grid->keySize() == keys && grid->valueSize() == values)
-            return;
+            return false;
         if (keys <= 0 || values <= 0 || hasAlpha(grid)) {
             grid->setSize(keys, values);
-            return;
+            return false;
         }
         grid->setSize(0, 0);
         const std::size_t count = std::size_t(keys) * std::size_t(values);
@@ -81,6 +84,7 @@ struct GridCells : QCPColorMapData
         // The library deletes it with delete[], as it does its own.
         grid->*cells = fresh;
         touch(grid, QCPRange(0, 0));
+        return true;
     }
 
     static bool modified(QCPColorMapData* grid)
@@ -440,7 +444,8 @@ void SpectrogramWidget::setAxis()
     // The library keeps the cells when the size stays, and clears them when it changes.
     if (grid->keySize() != frameCount || grid->valueSize() != binsPerFrame)
         levelMap->setCleared(true);
-    GridCells::resize(grid, frameCount, binsPerFrame);
+    if (GridCells::resize(grid, frameCount, binsPerFrame))
+        untakenCells = GridCells::of(grid);
     grid->setRange(QCPRange(0, frameCount * (step / double(sampleRate))), QCPRange(0, sampleRate / 2));
     customPlot->rescaleAxes();
     if (logFrequency) {
@@ -449,6 +454,20 @@ void SpectrogramWidget::setAxis()
         showLogFrequencies();
     }
     customPlot->replot();
+}
+
+void SpectrogramWidget::takeCellMemory()
+{
+    QCPColorMapData* grid = colorMap->data();
+    double* cells = GridCells::of(grid);
+    const bool untaken = cells && cells == untakenCells;
+    untakenCells = nullptr;
+    if (!untaken)
+        return;
+    const qint64 count = qint64(grid->keySize()) * grid->valueSize();
+    ParallelRuns::run(count, cellsPerRun, [cells](qint64 first, qint64 last) {
+        HugePages::take(cells + first, std::size_t(last - first) * sizeof(double));
+    });
 }
 
 void SpectrogramWidget::setLogFrequency(bool value)
@@ -536,6 +555,7 @@ void SpectrogramWidget::plot(QVector<qreal> data)
     double lowest = std::numeric_limits<double>::infinity();
     double highest = -std::numeric_limits<double>::infinity();
     if (cells && keySize == frameCount) {
+        untakenCells = nullptr;
         // The result runs frame after frame and the grid stores bin after bin:
         // a few frames at a time keep both sides of the transposition in cache.
         // The cells are written where the grid keeps them, without setCell's

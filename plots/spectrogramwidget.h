@@ -25,6 +25,13 @@ class SpectrogramWidget : public AbstractPlot
 public:
     explicit SpectrogramWidget();
 
+    // The cells setAxis makes for a new size read as zeros before their
+    // memory is taken: the levels' fill takes it, page by page across the
+    // rows. This takes it now instead, side by side on several threads, for
+    // the main window to call while the levels are still being computed.
+    // Does nothing once the cells are written or replaced.
+    void takeCellMemory();
+
     // The next plot() carries the levels of the track generation given (see
     // Track::generation); levels of a recording that is no longer current are
     // then dropped instead of drawn. The worker announces each result so
@@ -106,6 +113,8 @@ private:
     bool resultAnnounced = false;
     quint64 announcedGeneration = 0;
     int announcedAnalysis = -1;
+    // Fresh cells whose memory is not taken yet (see takeCellMemory).
+    const double* untakenCells = nullptr;
 };
 
 #endif

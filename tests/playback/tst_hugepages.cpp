@@ -1,6 +1,7 @@
 // Zeroing by giving whole pages back must leave every byte of the range zero
 // and every byte around it as it was, wherever the range starts and ends
-// against the pages, and the pages given back must hold no memory.
+// against the pages, and the pages given back must hold no memory until they
+// are taken again, with what they hold unchanged.
 #include "hugepages.h"
 
 #include <QtTest>
@@ -51,6 +52,7 @@ private slots:
     void zeroClearsTheRangeOnly_data();
     void zeroClearsTheRangeOnly();
     void givenBackPagesHoldNoMemory();
+    void takingKeepsWhatThePagesHold();
 };
 
 void TestHugePages::zeroClearsTheRangeOnly_data()
@@ -107,6 +109,28 @@ void TestHugePages::givenBackPagesHoldNoMemory()
     QVERIFY(!resident(buffer.data() + bytes - 2 * page, page));
     QCOMPARE(std::count(buffer.begin(), buffer.end(), 0), std::ptrdiff_t(bytes));
 #endif
+}
+
+// Taken memory is resident and holds what it held: zeros where pages were
+// given back, the values written elsewhere, up to the last byte.
+void TestHugePages::takingKeepsWhatThePagesHold()
+{
+    const std::size_t bytes = 8 * (1 << 20) + 4095;
+    std::vector<unsigned char> buffer(bytes + 1);
+    for (std::size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = static_cast<unsigned char>(i * 7 + 1);
+    HugePages::zero(buffer.data() + bytes / 2, bytes - bytes / 2);
+
+    HugePages::take(buffer.data(), bytes);
+#ifdef Q_OS_LINUX
+    QVERIFY(resident(buffer.data(), bytes));
+#endif
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const unsigned char expected = i < bytes / 2 ? static_cast<unsigned char>(i * 7 + 1) : 0;
+        if (buffer[i] != expected)
+            QFAIL(qPrintable(QStringLiteral("byte %1 is %2, not %3").arg(i).arg(buffer[i]).arg(expected)));
+    }
+    QCOMPARE(buffer[bytes], static_cast<unsigned char>(bytes * 7 + 1));
 }
 
 QTEST_APPLESS_MAIN(TestHugePages)
