@@ -93,10 +93,13 @@ MainWidget::MainWidget(QString dataDir)
     connect(&trackDrawing, &QTimer::timeout, this, &MainWidget::finishTrack);
     // Where the worker is still computing (as on two processors), this
     // thread would wait for it: it takes the memory of the map's new cells
-    // meanwhile, which the fill would otherwise take after the levels came.
+    // meanwhile, which the fill would otherwise take after the levels came,
+    // a few MiB a turn so that it stays free for input.
     connect(&resultHandover, &QTimer::timeout, this, [this] {
-        if (!spectrogramWorker.resultHeld())
-            spectrogramWidget->takeCellMemory();
+        if (!spectrogramWorker.resultHeld() && spectrogramWidget->takeCellMemory(cellMemoryTakenPerTurn)) {
+            resultHandover.start();
+            return;
+        }
         spectrogramWorker.letResultsGo();
     });
     connect(playerControls, &PlayerControls::newTrack, this, [this] {

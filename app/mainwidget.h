@@ -54,6 +54,9 @@ private:
     // A recording of this many values or more (about 95 s at 44.1 kHz) is
     // drawn in turns of the event loop apart (see finishTrack).
     static constexpr int leastValuesDrawnInTurns = 1 << 22;
+    // The memory of the map's cells taken in one turn while the worker
+    // computes: a few milliseconds' worth.
+    static constexpr qint64 cellMemoryTakenPerTurn = qint64(16) << 20;
 
     PlayerControls* playerControls = nullptr;
     AudioWidget* audioWidget = nullptr;

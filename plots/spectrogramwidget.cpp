@@ -20,8 +20,8 @@ constexpr int binsPerFrame = RecordingLimits::binsPerFrame;
 // A run of frames worth a thread of its own when the map is filled: a few
 // milliseconds.
 constexpr qint64 framesPerRun = 2048;
-// A run of cells whose memory is worth a thread of its own: a few milliseconds.
-constexpr qint64 cellsPerRun = qint64(1) << 20;
+// A run of cells whose memory is worth a thread of its own: a millisecond or so.
+constexpr qint64 cellsPerRun = qint64(1) << 18;
 
 // The grid's cell array and bookkeeping, reached as setCell reaches them; the
 // library offers no bulk write. Cell (key, value) is at value * keySize + key.
@@ -444,8 +444,10 @@ void SpectrogramWidget::setAxis()
     // The library keeps the cells when the size stays, and clears them when it changes.
     if (grid->keySize() != frameCount || grid->valueSize() != binsPerFrame)
         levelMap->setCleared(true);
-    if (GridCells::resize(grid, frameCount, binsPerFrame))
+    if (GridCells::resize(grid, frameCount, binsPerFrame)) {
         untakenCells = GridCells::of(grid);
+        firstUntakenCell = 0;
+    }
     grid->setRange(QCPRange(0, frameCount * (step / double(sampleRate))), QCPRange(0, sampleRate / 2));
     customPlot->rescaleAxes();
     if (logFrequency) {
@@ -456,18 +458,22 @@ void SpectrogramWidget::setAxis()
     customPlot->replot();
 }
 
-void SpectrogramWidget::takeCellMemory()
+bool SpectrogramWidget::takeCellMemory(qint64 mostBytes)
 {
     QCPColorMapData* grid = colorMap->data();
     double* cells = GridCells::of(grid);
-    const bool untaken = cells && cells == untakenCells;
-    untakenCells = nullptr;
-    if (!untaken)
-        return;
     const qint64 count = qint64(grid->keySize()) * grid->valueSize();
-    ParallelRuns::run(count, cellsPerRun, [cells](qint64 first, qint64 last) {
-        HugePages::take(cells + first, std::size_t(last - first) * sizeof(double));
+    if (!cells || cells != untakenCells || firstUntakenCell >= count) {
+        untakenCells = nullptr;
+        return false;
+    }
+    const qint64 first = firstUntakenCell;
+    const qint64 taken = std::min(count - first, std::max<qint64>(1, mostBytes / qint64(sizeof(double))));
+    ParallelRuns::run(taken, cellsPerRun, [from = cells + first](qint64 runFirst, qint64 runLast) {
+        HugePages::take(from + runFirst, std::size_t(runLast - runFirst) * sizeof(double));
     });
+    firstUntakenCell = first + taken;
+    return firstUntakenCell < count;
 }
 
 void SpectrogramWidget::setLogFrequency(bool value)

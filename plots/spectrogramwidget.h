@@ -27,10 +27,11 @@ public:
 
     // The cells setAxis makes for a new size read as zeros before their
     // memory is taken: the levels' fill takes it, page by page across the
-    // rows. This takes it now instead, side by side on several threads, for
-    // the main window to call while the levels are still being computed.
-    // Does nothing once the cells are written or replaced.
-    void takeCellMemory();
+    // rows. This takes up to `mostBytes` of it now instead, side by side on
+    // several threads, for the main window to call in turns of the event
+    // loop while the levels are still being computed. False once none is
+    // left to take, or the cells are written or replaced.
+    bool takeCellMemory(qint64 mostBytes);
 
     // The next plot() carries the levels of the track generation given (see
     // Track::generation); levels of a recording that is no longer current are
@@ -113,8 +114,10 @@ private:
     bool resultAnnounced = false;
     quint64 announcedGeneration = 0;
     int announcedAnalysis = -1;
-    // Fresh cells whose memory is not taken yet (see takeCellMemory).
+    // Fresh cells whose memory is not all taken yet, from which cell on (see
+    // takeCellMemory).
     const double* untakenCells = nullptr;
+    qint64 firstUntakenCell = 0;
 };
 
 #endif

@@ -166,6 +166,7 @@ private slots:
     void setAxisWithoutUsableTrackGivesEmptyGrid();
     void plotFillsFrameMajorAndFitsRange();
     void plotOfShorterResultDrawsFramesPresent();
+    void cellMemoryIsTakenInSlicesWithoutChangingTheCells();
     void largeMapSizedFilledAndColouredAsTheLibraryDoes();
     void clearTrackKeepsLateResultOut();
     void announcedResultOfReplacedRecordingIsDropped();
@@ -377,6 +378,44 @@ void TestSpectrogramWidget::plotFillsFrameMajorAndFitsRange()
     const QCPRange fitted(rampLevel(0, 0), rampLevel(98, 1023));
     QCOMPARE(spectrogram.map()->dataRange(), fitted);
     QCOMPARE(spectrogram.scale()->dataRange(), fitted);
+}
+
+// New cells read as zeros before and after their memory is taken, slice by
+// slice to the last; cells written by a fill, or kept at the same size, are
+// not taken again.
+void TestSpectrogramWidget::cellMemoryIsTakenInSlicesWithoutChangingTheCells()
+{
+    // 30 s at 44.1 kHz: 2999 frames, 23.4 MiB of cells.
+    SizedSpectrogram spectrogram(44100, 30 * 44100);
+    QCPColorMapData* grid = spectrogram.map()->data();
+    QCOMPARE(grid->keySize(), 2999);
+    const qint64 bytes = qint64(2999) * bins * qint64(sizeof(double));
+    const qint64 slice = qint64(4) << 20;
+    int slices = 1;
+    while (spectrogram.widget.takeCellMemory(slice))
+        QVERIFY(++slices < 100);
+    QCOMPARE(slices, int((bytes + slice - 1) / slice));
+    QVERIFY(!spectrogram.widget.takeCellMemory(slice));
+    for (int frame : {0, 1, 1500, 2998})
+        for (int bin : {0, 511, 1023})
+            QCOMPARE(grid->cell(frame, bin), 0.0);
+    QCOMPARE(grid->dataBounds(), QCPRange(0, 0));
+
+    // Partly taken, then filled: the levels stay as written.
+    loadTrack(44100, QVector<qint16>(20 * 44100));
+    spectrogram.widget.setAxis();
+    QCOMPARE(grid->keySize(), 1999);
+    QVERIFY(spectrogram.widget.takeCellMemory(slice));
+    spectrogram.widget.plot(result(2000, rampLevel));
+    QVERIFY(!spectrogram.widget.takeCellMemory(slice));
+    for (int frame : {0, 1000, 1998})
+        for (int bin : {0, 511, 1023})
+            QCOMPARE(grid->cell(frame, bin), rampLevel(frame, bin));
+
+    // The same size again keeps the cells, levels and all.
+    spectrogram.widget.setAxis();
+    QVERIFY(!spectrogram.widget.takeCellMemory(slice));
+    QCOMPARE(grid->cell(1998, 1023), rampLevel(1998, 1023));
 }
 
 void TestSpectrogramWidget::plotOfShorterResultDrawsFramesPresent()
