@@ -83,13 +83,16 @@ MainWidget::MainWidget(QString dataDir)
     // as a call would run right after the work before it, and so would the
     // levels if they came while the waveform is drawn, so each next turn is a
     // timer started when the work before it is over, and the worker's result
-    // waits for the last one. A shorter recording is drawn at once: all three
+    // waits for the last one. The turns are a few milliseconds apart, time
+    // enough for the menu to redraw between them: it gathers its changes for
+    // 5 ms before it draws them, and would otherwise always come after the
+    // next stage. A shorter recording is drawn at once: all three
     // together take less than one of a long recording's, and the window's
     // redraw in between would only make it wait.
     trackDrawing.setSingleShot(true);
-    trackDrawing.setInterval(0);
+    trackDrawing.setInterval(turnGapMs);
     resultHandover.setSingleShot(true);
-    resultHandover.setInterval(0);
+    resultHandover.setInterval(turnGapMs);
     connect(&trackDrawing, &QTimer::timeout, this, &MainWidget::finishTrack);
     // Where the worker is still computing (as on two processors), this
     // thread would wait for it: it takes the memory of the map's new cells

@@ -57,6 +57,8 @@ private:
     // The memory of the map's cells taken in one turn while the worker
     // computes: a few milliseconds' worth.
     static constexpr qint64 cellMemoryTakenPerTurn = qint64(16) << 20;
+    // Between those turns (see the constructor).
+    static constexpr int turnGapMs = 6;
 
     PlayerControls* playerControls = nullptr;
     AudioWidget* audioWidget = nullptr;
