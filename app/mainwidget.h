@@ -56,7 +56,7 @@ private:
     static constexpr int leastValuesDrawnInTurns = 1 << 22;
     // The memory of the map's cells taken in one turn while the worker
     // computes: a few milliseconds' worth.
-    static constexpr qint64 cellMemoryTakenPerTurn = qint64(16) << 20;
+    static constexpr qint64 cellMemoryTakenPerTurn = qint64(8) << 20;
     // Between those turns (see the constructor).
     static constexpr int turnGapMs = 6;
 
