@@ -82,6 +82,14 @@ int analysisOf(quint64 choice)
     return int(choice & 1);
 }
 
+// Whether this is the application's main thread (the GUI thread), which
+// neither waits for itself nor stands back.
+bool onApplicationThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
 } // namespace
 
 void Spectrogram::setAnalysis(int analysis)
@@ -131,8 +139,7 @@ void Spectrogram::stopHolding()
 void Spectrogram::waitUntilLetGo()
 {
     // The main thread is the one that lets go: waiting there would never end.
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (application && QThread::currentThread() == application->thread())
+    if (onApplicationThread())
         return;
     std::unique_lock<std::mutex> locker(holdLock);
     const quint64 made = holdsMade;
@@ -307,8 +314,7 @@ void Spectrogram::yieldToForeground()
     // right, and a thread keeps it for the rest of its life: the application's
     // main thread, which may call a computation directly, is left as it is.
     thread_local bool lowered = false;
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (lowered || !application || QThread::currentThread() == application->thread())
+    if (lowered || onApplicationThread())
         return;
     lowered = true;
     const auto thread = static_cast<id_t>(syscall(SYS_gettid));

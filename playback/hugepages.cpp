@@ -14,6 +14,15 @@ namespace {
 constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
 // Below this, writing the zeros is cheaper than a system call.
 constexpr std::size_t leastBytesGivenBack = std::size_t(1) << 20;
+
+std::uintptr_t systemPageSize()
+{
+#ifdef Q_OS_LINUX
+    return static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+#else
+    return 4096;
+#endif
+}
 } // namespace
 
 void HugePages::advise(void* start, std::size_t bytes)
@@ -32,7 +41,7 @@ void HugePages::advise(void* start, std::size_t bytes)
 void HugePages::zero(void* start, std::size_t bytes)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_DONTNEED)
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t page = systemPageSize();
     const auto begin = reinterpret_cast<std::uintptr_t>(start);
     const auto first = (begin + page - 1) & ~(page - 1);
     const auto end = (begin + bytes) & ~(page - 1);
@@ -50,11 +59,7 @@ void HugePages::zero(void* start, std::size_t bytes)
 
 void HugePages::take(void* start, std::size_t bytes)
 {
-#ifdef Q_OS_LINUX
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-#else
-    const std::size_t page = 4096;
-#endif
+    const std::size_t page = systemPageSize();
     // Written back as read: a read alone would only map the shared page of
     // zeros.
     auto* const bytesAt = static_cast<volatile unsigned char*>(start);

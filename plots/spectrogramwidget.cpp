@@ -126,9 +126,7 @@ public:
         logRowsOn = on;
         if (on) {
             // The linear picture is not drawn meanwhile: its memory goes.
-            mMapImage = QImage();
-            mUndersampledMapImage = QImage();
-            shownPicture.release();
+            releasePicture();
         } else {
             logRows.release();
             mMapImageInvalidated = true;
@@ -463,7 +461,7 @@ bool SpectrogramWidget::takeCellMemory(qint64 mostBytes)
     QCPColorMapData* grid = colorMap->data();
     double* cells = GridCells::of(grid);
     const qint64 count = qint64(grid->keySize()) * grid->valueSize();
-    if (!cells || cells != untakenCells || firstUntakenCell >= count) {
+    if (cells != untakenCells || firstUntakenCell >= count) {
         untakenCells = nullptr;
         return false;
     }
