@@ -1,4 +1,4 @@
-#include "levelscale.h"
+#include "analysis/levelscale.h"
 
 #include <cmath>
 

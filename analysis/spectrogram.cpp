@@ -1,10 +1,10 @@
-#include "spectrogram.h"
+#include "analysis/spectrogram.h"
 
-#include "freshvector.h"
-#include "levelscale.h"
-#include "parallelruns.h"
-#include "recordinglimits.h"
-#include "track.h"
+#include "base/freshvector.h"
+#include "analysis/levelscale.h"
+#include "base/parallelruns.h"
+#include "recording/recordinglimits.h"
+#include "recording/track.h"
 
 #include <QCoreApplication>
 #include <QMetaType>

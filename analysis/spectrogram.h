@@ -17,7 +17,7 @@
 // own FFT plans, and waits for them: the result is the same for any number.
 // Its threads run at a lower priority than the GUI thread.
 
-#include "fouriertransformer.h"
+#include "analysis/fouriertransformer.h"
 
 #include <QObject>
 #include <QVector>

@@ -1,6 +1,6 @@
-#include "commandline.h"
+#include "app/commandline.h"
 
-#include "commandlinetranslator.h"
+#include "base/commandlinetranslator.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "keyboardshortcuts.h"
+#include "app/keyboardshortcuts.h"
 
-#include "playercontrols.h"
-#include "plotnavigator.h"
+#include "playback/playercontrols.h"
+#include "app/plotnavigator.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "commandline.h"
-#include "mainwidget.h"
-#include "terminationsignals.h"
+#include "app/commandline.h"
+#include "app/mainwidget.h"
+#include "app/terminationsignals.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,13 +1,13 @@
-#include "mainwidget.h"
+#include "app/mainwidget.h"
 
-#include "audiowidget.h"
-#include "keyboardshortcuts.h"
-#include "menuview.h"
-#include "pictureoverlayview.h"
-#include "playercontrols.h"
-#include "plotnavigator.h"
-#include "spectrogramwidget.h"
-#include "track.h"
+#include "plots/audiowidget.h"
+#include "app/keyboardshortcuts.h"
+#include "menu/menuview.h"
+#include "menu/pictureoverlayview.h"
+#include "playback/playercontrols.h"
+#include "app/plotnavigator.h"
+#include "plots/spectrogramwidget.h"
+#include "recording/track.h"
 
 #include <QColor>
 #include <QGridLayout>

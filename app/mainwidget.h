@@ -7,8 +7,8 @@
 // stack; the spectrogram worker it holds runs on a thread of its own, which the
 // destructor ends before anything that worker reads goes away.
 
-#include "jsoncaretaker.h"
-#include "spectrogram.h"
+#include "catalogue/jsoncaretaker.h"
+#include "analysis/spectrogram.h"
 
 #include <QSize>
 #include <QString>

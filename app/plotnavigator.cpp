@@ -1,8 +1,8 @@
-#include "plotnavigator.h"
+#include "app/plotnavigator.h"
 
-#include "audiowidget.h"
-#include "playercontrols.h"
-#include "spectrogramwidget.h"
+#include "plots/audiowidget.h"
+#include "playback/playercontrols.h"
+#include "plots/spectrogramwidget.h"
 
 #include <QMouseEvent>
 

@@ -4,8 +4,8 @@
 // bare loop runs on one core and on all of them (one plan per thread, frames
 // split into contiguous runs), for one minute and for ten: the whole-program
 // loads of bench_app.cpp are measured against those.
-#include "spectrogram.h"
-#include "track.h"
+#include "analysis/spectrogram.h"
+#include "recording/track.h"
 
 #include <QAudioFormat>
 #include <QByteArray>

@@ -17,17 +17,17 @@
 // These benchmarks replace the current-track record when they tear down a main
 // window; they are registered before those of bench_plots.cpp, which load the
 // record once for all of theirs.
-#include "audiowidget.h"
-#include "jsoncaretaker.h"
-#include "mainwidget.h"
-#include "playercontrols.h"
-#include "processmemory.h"
-#include "spectrogram.h"
-#include "spectrogramwidget.h"
-#include "soundserver.h"
-#include "track.h"
-#include "wavfile.h"
-#include "wavwriter.h"
+#include "plots/audiowidget.h"
+#include "catalogue/jsoncaretaker.h"
+#include "app/mainwidget.h"
+#include "playback/playercontrols.h"
+#include "tests/support/processmemory.h"
+#include "analysis/spectrogram.h"
+#include "plots/spectrogramwidget.h"
+#include "tests/support/soundserver.h"
+#include "recording/track.h"
+#include "recording/wavfile.h"
+#include "tests/support/wavwriter.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -1,7 +1,7 @@
 // Catalogue service on a large generated catalogue: 50 000 species in 500
 // families, one family much larger than the others, some names shared between
 // families so that the owner lookup is exercised.
-#include "jsoncaretaker.h"
+#include "catalogue/jsoncaretaker.h"
 
 #include <QDir>
 #include <QFile>

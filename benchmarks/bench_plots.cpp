@@ -3,10 +3,10 @@
 // move redrawn on its own layer against a whole replot, the same for a pointer
 // move with the values under it, and loading a one-minute spectrogram (6000
 // frames of 1024 levels) into the colour map.
-#include "audioformats.h"
-#include "audiowidget.h"
-#include "spectrogramwidget.h"
-#include "track.h"
+#include "tests/support/audioformats.h"
+#include "plots/audiowidget.h"
+#include "plots/spectrogramwidget.h"
+#include "recording/track.h"
 
 #include <QApplication>
 #include <QCoreApplication>

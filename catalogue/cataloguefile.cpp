@@ -1,6 +1,6 @@
-#include "cataloguefile.h"
+#include "catalogue/cataloguefile.h"
 
-#include "regularfile.h"
+#include "base/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "jsoncaretaker.h"
+#include "catalogue/jsoncaretaker.h"
 
-#include "cataloguefile.h"
-#include "track.h"
+#include "catalogue/cataloguefile.h"
+#include "recording/track.h"
 
 #include <QDir>
 #include <QFileInfo>

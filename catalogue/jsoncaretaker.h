@@ -6,7 +6,7 @@
 // current-track record with it. Held by value by the main window (no Qt parent)
 // and used on the GUI thread only.
 
-#include "cataloguefile.h"
+#include "catalogue/cataloguefile.h"
 
 #include <QHash>
 #include <QJsonDocument>

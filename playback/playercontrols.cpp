@@ -1,8 +1,8 @@
-#include "playercontrols.h"
+#include "playback/playercontrols.h"
 
-#include "recordinglimits.h"
-#include "track.h"
-#include "wavfile.h"
+#include "recording/recordinglimits.h"
+#include "recording/track.h"
+#include "recording/wavfile.h"
 
 #include <QByteArray>
 #include <QAudioFormat>

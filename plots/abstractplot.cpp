@@ -1,8 +1,8 @@
-#include "abstractplot.h"
+#include "plots/abstractplot.h"
 
-#include "layerrepaint.h"
-#include "plotreadout.h"
-#include "waveformgraph.h"
+#include "plots/layerrepaint.h"
+#include "plots/plotreadout.h"
+#include "plots/waveformgraph.h"
 
 #include <QVBoxLayout>
 

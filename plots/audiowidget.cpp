@@ -1,9 +1,9 @@
-#include "audiowidget.h"
+#include "plots/audiowidget.h"
 
-#include "freshvector.h"
-#include "parallelruns.h"
-#include "plotreadout.h"
-#include "track.h"
+#include "base/freshvector.h"
+#include "base/parallelruns.h"
+#include "plots/plotreadout.h"
+#include "recording/track.h"
 
 #include <QFontMetrics>
 

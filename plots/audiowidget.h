@@ -5,7 +5,7 @@
 // title line with the species' name. Reads the shared Track record on each new
 // track. Owned by the main window (through its layout); GUI thread only.
 
-#include "abstractplot.h"
+#include "plots/abstractplot.h"
 
 class AudioWidget : public AbstractPlot
 {

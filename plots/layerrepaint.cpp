@@ -1,4 +1,4 @@
-#include "layerrepaint.h"
+#include "plots/layerrepaint.h"
 
 namespace {
 

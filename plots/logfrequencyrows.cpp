@@ -1,4 +1,4 @@
-#include "logfrequencyrows.h"
+#include "plots/logfrequencyrows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "plotreadout.h"
+#include "plots/plotreadout.h"
 
-#include "layerrepaint.h"
+#include "plots/layerrepaint.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "shownmappicture.h"
+#include "plots/shownmappicture.h"
 
-#include "parallelruns.h"
+#include "base/parallelruns.h"
 
 #include <QPaintEngine>
 #include <QPainter>

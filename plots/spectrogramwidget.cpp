@@ -1,12 +1,12 @@
-#include "spectrogramwidget.h"
+#include "plots/spectrogramwidget.h"
 
-#include "hugepages.h"
-#include "logfrequencyrows.h"
-#include "parallelruns.h"
-#include "plotreadout.h"
-#include "recordinglimits.h"
-#include "shownmappicture.h"
-#include "track.h"
+#include "base/hugepages.h"
+#include "plots/logfrequencyrows.h"
+#include "base/parallelruns.h"
+#include "plots/plotreadout.h"
+#include "recording/recordinglimits.h"
+#include "plots/shownmappicture.h"
+#include "recording/track.h"
 
 #include <algorithm>
 #include <atomic>

@@ -6,8 +6,8 @@
 // Sized from the shared Track record on each new track, filled when the worker's
 // result arrives. Owned by the main window (through its layout); GUI thread only.
 
-#include "abstractplot.h"
-#include "track.h"
+#include "plots/abstractplot.h"
+#include "recording/track.h"
 
 #include <QStringList>
 #include <QVector>

@@ -1,6 +1,6 @@
-#include "waveformgraph.h"
+#include "plots/waveformgraph.h"
 
-#include "parallelruns.h"
+#include "base/parallelruns.h"
 
 #include <algorithm>
 #include <cmath>

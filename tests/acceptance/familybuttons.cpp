@@ -5,7 +5,7 @@
 // colour in the left column of the top row. Prints "<buttons> <checked>".
 // tools/package.sh judges the installed program with it.
 
-#include "screenanalysis.h"
+#include "tests/acceptance/screenanalysis.h"
 
 #include <QColor>
 #include <QImage>

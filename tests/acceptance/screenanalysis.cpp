@@ -1,4 +1,4 @@
-#include "screenanalysis.h"
+#include "tests/acceptance/screenanalysis.h"
 
 #include <QHash>
 

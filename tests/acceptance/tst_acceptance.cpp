@@ -3,9 +3,9 @@
 // the screen then shows. The steps build on one another (one program run from
 // the first step to the close), so a step that fails makes the later ones skip.
 
-#include "screenanalysis.h"
-#include "wavwriter.h"
-#include "xsession.h"
+#include "tests/acceptance/screenanalysis.h"
+#include "tests/support/wavwriter.h"
+#include "tests/acceptance/xsession.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

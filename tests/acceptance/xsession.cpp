@@ -1,4 +1,4 @@
-#include "xsession.h"
+#include "tests/acceptance/xsession.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "fouriertransformer.h"
+#include "analysis/fouriertransformer.h"
 
 #include <QtTest>
 

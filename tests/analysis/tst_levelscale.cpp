@@ -2,7 +2,7 @@
 // relative 1e-12 everywhere, exact where the level is 0 or infinite, at every
 // position of the vector loop (its lanes and its scalar tail).
 
-#include "levelscale.h"
+#include "analysis/levelscale.h"
 
 #include <QtTest>
 

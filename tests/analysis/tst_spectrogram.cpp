@@ -1,6 +1,6 @@
-#include "fouriertransformer.h"
-#include "spectrogram.h"
-#include "track.h"
+#include "analysis/fouriertransformer.h"
+#include "analysis/spectrogram.h"
+#include "recording/track.h"
 
 #include <QtTest>
 #include <QSemaphore>

@@ -2,15 +2,15 @@
 // window: moving on with next must reach the last recording and show it, the
 // plots must be emptied for what the reader refused and take the safe outcomes
 // for odd declarations, and the controls must still play at the end.
-#include "wavwriter.h"
+#include "tests/support/wavwriter.h"
 
-#include "audiowidget.h"
-#include "jsoncaretaker.h"
-#include "mainwidget.h"
-#include "playercontrols.h"
-#include "spectrogram.h"
-#include "spectrogramwidget.h"
-#include "track.h"
+#include "plots/audiowidget.h"
+#include "catalogue/jsoncaretaker.h"
+#include "app/mainwidget.h"
+#include "playback/playercontrols.h"
+#include "analysis/spectrogram.h"
+#include "plots/spectrogramwidget.h"
+#include "recording/track.h"
 
 #include <QIcon>
 #include <QJsonArray>

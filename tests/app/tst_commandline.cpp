@@ -2,8 +2,8 @@
 // the French help, and the real program answering --help, --version, a bad
 // option and --data.
 
-#include "commandline.h"
-#include "commandlinetranslator.h"
+#include "app/commandline.h"
+#include "base/commandlinetranslator.h"
 
 #include <QDir>
 #include <QProcess>

@@ -3,15 +3,15 @@
 // the speed and the plots, while the focused control stays as it was. Then the
 // Tab chain with its focus mark, the list of shortcuts, and a text field that
 // keeps the keys it types with.
-#include "menufixture.h"
+#include "tests/support/menufixture.h"
 
-#include "keyboardshortcuts.h"
-#include "mainwidget.h"
-#include "playercontrols.h"
-#include "plotnavigator.h"
-#include "spectrogramwidget.h"
-#include "audiowidget.h"
-#include "track.h"
+#include "app/keyboardshortcuts.h"
+#include "app/mainwidget.h"
+#include "playback/playercontrols.h"
+#include "app/plotnavigator.h"
+#include "plots/spectrogramwidget.h"
+#include "plots/audiowidget.h"
+#include "recording/track.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,12 +1,12 @@
-#include "menufixture.h"
+#include "tests/support/menufixture.h"
 
-#include "audiowidget.h"
-#include "mainwidget.h"
-#include "playercontrols.h"
-#include "processmemory.h"
-#include "spectrogram.h"
-#include "spectrogramwidget.h"
-#include "track.h"
+#include "plots/audiowidget.h"
+#include "app/mainwidget.h"
+#include "playback/playercontrols.h"
+#include "tests/support/processmemory.h"
+#include "analysis/spectrogram.h"
+#include "plots/spectrogramwidget.h"
+#include "recording/track.h"
 
 #include <QGridLayout>
 #include <QIcon>

@@ -1,13 +1,13 @@
 // Seeking, fitting and following with the plots, through the real main window:
 // clicks, drags, wheel turns and double-clicks at known axis coordinates on a
 // ten-minute recording, and the player position and ranges read back.
-#include "menufixture.h"
+#include "tests/support/menufixture.h"
 
-#include "audiowidget.h"
-#include "mainwidget.h"
-#include "playercontrols.h"
-#include "plotnavigator.h"
-#include "spectrogramwidget.h"
+#include "plots/audiowidget.h"
+#include "app/mainwidget.h"
+#include "playback/playercontrols.h"
+#include "app/plotnavigator.h"
+#include "plots/spectrogramwidget.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

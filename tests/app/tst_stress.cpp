@@ -2,15 +2,15 @@
 // switched and the playlist moved on in bursts, faster than the worker computes,
 // so that requests for recordings already left behind reach the worker and
 // results for them would arrive after later ones were loaded.
-#include "audiowidget.h"
-#include "jsoncaretaker.h"
-#include "mainwidget.h"
-#include "playercontrols.h"
-#include "processmemory.h"
-#include "spectrogram.h"
-#include "spectrogramwidget.h"
-#include "track.h"
-#include "wavwriter.h"
+#include "plots/audiowidget.h"
+#include "catalogue/jsoncaretaker.h"
+#include "app/mainwidget.h"
+#include "playback/playercontrols.h"
+#include "tests/support/processmemory.h"
+#include "analysis/spectrogram.h"
+#include "plots/spectrogramwidget.h"
+#include "recording/track.h"
+#include "tests/support/wavwriter.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "jsoncaretaker.h"
+#include "catalogue/jsoncaretaker.h"
 
-#include "track.h"
+#include "recording/track.h"
 
 #include <QtTest>
 #include <QAudioFormat>

@@ -9,11 +9,11 @@
 // begins with raw byte order mark bytes, for one, loses them, so an object can
 // hold the same key twice).
 
-#include "fuzzcheck.h"
-#include "fuzzinputfile.h"
+#include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzinputfile.h"
 
-#include "jsoncaretaker.h"
-#include "track.h"
+#include "catalogue/jsoncaretaker.h"
+#include "recording/track.h"
 
 #include <QFile>
 #include <QHash>

@@ -7,9 +7,9 @@
 // millions would only measure the allocator, since the vector starts with that
 // many zeros.
 
-#include "fuzzcheck.h"
+#include "tests/fuzz/fuzzcheck.h"
 
-#include "track.h"
+#include "recording/track.h"
 
 #include <QAudioFormat>
 #include <QByteArray>

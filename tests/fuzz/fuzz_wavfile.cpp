@@ -6,11 +6,11 @@
 // and the format read from it are compared with the header layout the reader
 // understands.
 
-#include "fuzzcheck.h"
-#include "fuzzinputfile.h"
+#include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzinputfile.h"
 
-#include "track.h"
-#include "wavfile.h"
+#include "recording/track.h"
+#include "recording/wavfile.h"
 
 #include <QAudioFormat>
 #include <QByteArray>

@@ -5,7 +5,7 @@
 // first: one temporary directory per process, created on first use and removed
 // at exit, and one file in it rewritten for every input.
 
-#include "fuzzcheck.h"
+#include "tests/fuzz/fuzzcheck.h"
 
 #include <QFile>
 #include <QString>

@@ -3,8 +3,8 @@
 // order, hidden files left out) and, with --seeds, the target's generated
 // seed corpus. A broken invariant or a sanitizer report aborts, as in fuzzing.
 
-#include "fuzzcheck.h"
-#include "seedcorpus.h"
+#include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/seedcorpus.h"
 
 #include <QByteArray>
 #include <QDir>

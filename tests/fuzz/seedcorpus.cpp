@@ -1,6 +1,6 @@
-#include "seedcorpus.h"
+#include "tests/fuzz/seedcorpus.h"
 
-#include "wavwriter.h"
+#include "tests/support/wavwriter.h"
 
 #include <QtEndian>
 

@@ -2,7 +2,7 @@
 // creates <directory>/<target>/ for each target and one file per seed in it,
 // and <directory>/<target>.dict where the target has a dictionary.
 
-#include "seedcorpus.h"
+#include "tests/fuzz/seedcorpus.h"
 
 #include <QDir>
 #include <QFile>

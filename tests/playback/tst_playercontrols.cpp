@@ -1,11 +1,11 @@
 // The player controls against the real media player and playlist, playing
 // into the private PulseAudio server of the test fixture.
 
-#include "cmdlinewav.h"
-#include "playercontrols.h"
-#include "track.h"
-#include "wavfile.h"
-#include "wavwriter.h"
+#include "tests/support/cmdlinewav.h"
+#include "playback/playercontrols.h"
+#include "recording/track.h"
+#include "recording/wavfile.h"
+#include "tests/support/wavwriter.h"
 
 #include <QMediaPlayer>
 #include <QMediaPlaylist>

@@ -5,10 +5,10 @@
 // finding the plotting objects inside a plot widget, and comparing what a
 // cursor move shows with what a whole replot shows.
 
-#include "abstractplot.h"
-#include "audioformats.h"
-#include "plotreadout.h"
-#include "track.h"
+#include "plots/abstractplot.h"
+#include "tests/support/audioformats.h"
+#include "plots/plotreadout.h"
+#include "recording/track.h"
 
 #include <QScreen>
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "abstractplot.h"
-#include "plotfixture.h"
+#include "plots/abstractplot.h"
+#include "tests/plots/plotfixture.h"
 
 #include <QtTest>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "audiowidget.h"
-#include "plotfixture.h"
-#include "track.h"
+#include "plots/audiowidget.h"
+#include "tests/plots/plotfixture.h"
+#include "recording/track.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "abstractplot.h"
-#include "plotfixture.h"
-#include "plotreadout.h"
+#include "plots/abstractplot.h"
+#include "tests/plots/plotfixture.h"
+#include "plots/plotreadout.h"
 
 #include <QtTest>
 

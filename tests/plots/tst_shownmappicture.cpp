@@ -1,5 +1,5 @@
-#include "shownmappicture.h"
-#include "plotfixture.h"
+#include "plots/shownmappicture.h"
+#include "tests/plots/plotfixture.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "spectrogramwidget.h"
-#include "plotfixture.h"
-#include "track.h"
+#include "plots/spectrogramwidget.h"
+#include "tests/plots/plotfixture.h"
+#include "recording/track.h"
 
 #include <QtTest>
 #include <cmath>

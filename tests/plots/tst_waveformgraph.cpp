@@ -1,4 +1,4 @@
-#include "waveformgraph.h"
+#include "plots/waveformgraph.h"
 
 #include <QtTest>
 

@@ -2,14 +2,14 @@
 // picture, texts and the enlarged-picture overlay, driven by clicks on the real
 // main window built over a catalogue written for each test.
 
-#include "menufixture.h"
+#include "tests/support/menufixture.h"
 
-#include "mainwidget.h"
-#include "playercontrols.h"
-#include "peakmemory.h"
-#include "pngfixtures.h"
-#include "spectrogramwidget.h"
-#include "track.h"
+#include "app/mainwidget.h"
+#include "playback/playercontrols.h"
+#include "tests/support/peakmemory.h"
+#include "tests/support/pngfixtures.h"
+#include "plots/spectrogramwidget.h"
+#include "recording/track.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

@@ -2,12 +2,12 @@
 // playback rate, zoom modes and zoom steps of the two plots, colour range,
 // gradient and its inversion, and the swap of the plots.
 
-#include "menufixture.h"
+#include "tests/support/menufixture.h"
 
-#include "audiowidget.h"
-#include "mainwidget.h"
-#include "playercontrols.h"
-#include "spectrogramwidget.h"
+#include "plots/audiowidget.h"
+#include "app/mainwidget.h"
+#include "playback/playercontrols.h"
+#include "plots/spectrogramwidget.h"
 
 #include <QGridLayout>
 #include <QIcon>

@@ -2,9 +2,9 @@
 // 1600 × 900: many families scroll within a bounded share of the column, and
 // long names are cut with the whole text in a tooltip, never widening the menu.
 
-#include "menufixture.h"
+#include "tests/support/menufixture.h"
 
-#include "audiowidget.h"
+#include "plots/audiowidget.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -2,14 +2,14 @@
 // previous / stop / play / next) against the real player controls of the main
 // window: what their reports show, and what the user's moves and clicks ask.
 
-#include "menufixture.h"
-#include "wavwriter.h"
+#include "tests/support/menufixture.h"
+#include "tests/support/wavwriter.h"
 
-#include "audiowidget.h"
-#include "mainwidget.h"
-#include "playercontrols.h"
-#include "spectrogramwidget.h"
-#include "track.h"
+#include "plots/audiowidget.h"
+#include "app/mainwidget.h"
+#include "playback/playercontrols.h"
+#include "plots/spectrogramwidget.h"
+#include "recording/track.h"
 
 #include <QElapsedTimer>
 #include <QIcon>

@@ -2,10 +2,10 @@
 // 1600 × 900: the line that tells which recording is current, and the texts of
 // the catalogue (names, description, credits, file names) shown as plain text.
 
-#include "menufixture.h"
+#include "tests/support/menufixture.h"
 
-#include "audiowidget.h"
-#include "mainwidget.h"
+#include "plots/audiowidget.h"
+#include "app/mainwidget.h"
 
 #include <QFile>
 #include <QFont>

@@ -3,7 +3,7 @@
 // kept), the species on show is marked, and catalogue names are shown as plain
 // text with their direction kept to themselves.
 
-#include "menufixture.h"
+#include "tests/support/menufixture.h"
 
 #include <QFont>
 #include <QFontMetricsF>

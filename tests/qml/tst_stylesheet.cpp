@@ -4,7 +4,7 @@
 // plots' own background colour (#dfe4ea) and the menu's look are matched to
 // these rules, and the acceptance test's screenshots judge the result.
 
-#include "mainwidget.h"
+#include "app/mainwidget.h"
 
 #include <QApplication>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "audioformats.h"
+#include "tests/support/audioformats.h"
 
 QAudioFormat monoFormat(int sampleRate)
 {

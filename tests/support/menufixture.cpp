@@ -1,12 +1,12 @@
-#include "menufixture.h"
+#include "tests/support/menufixture.h"
 
-#include "audiowidget.h"
-#include "mainwidget.h"
-#include "menuview.h"
-#include "pictureoverlayview.h"
-#include "playercontrols.h"
-#include "spectrogramwidget.h"
-#include "wavwriter.h"
+#include "plots/audiowidget.h"
+#include "app/mainwidget.h"
+#include "menu/menuview.h"
+#include "menu/pictureoverlayview.h"
+#include "playback/playercontrols.h"
+#include "plots/spectrogramwidget.h"
+#include "tests/support/wavwriter.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -1,4 +1,4 @@
-#include "pngfixtures.h"
+#include "tests/support/pngfixtures.h"
 
 #include <QFile>
 #include <QHash>

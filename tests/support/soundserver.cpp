@@ -1,4 +1,4 @@
-#include "soundserver.h"
+#include "tests/support/soundserver.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "sourcetree.h"
+#include "tests/tools/sourcetree.h"
 
-#include "wavwriter.h"
+#include "tests/support/wavwriter.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -2,9 +2,9 @@
 // each reported once, in French, at its place; a clean one gets none; a data
 // folder that cannot be read is told apart from a bad catalogue.
 
-#include "cataloguecheck.h"
-#include "sourcetree.h"
-#include "wavwriter.h"
+#include "tools/cataloguetool/cataloguecheck.h"
+#include "tests/tools/sourcetree.h"
+#include "tests/support/wavwriter.h"
 
 #include <QDir>
 #include <QJsonArray>

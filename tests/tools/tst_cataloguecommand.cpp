@@ -2,7 +2,7 @@
 // exit statuses and its two outputs, and names taken from folders whatever
 // the locale.
 
-#include "sourcetree.h"
+#include "tests/tools/sourcetree.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,13 +2,13 @@
 // catalogue that the check finds clean and that the program's own catalogue
 // service serves; a second import merges; a failed one changes nothing.
 
-#include "cataloguecheck.h"
-#include "catalogueimport.h"
-#include "jsoncaretaker.h"
-#include "recordingverdict.h"
-#include "sourcetree.h"
-#include "track.h"
-#include "wavfile.h"
+#include "tools/cataloguetool/cataloguecheck.h"
+#include "tools/cataloguetool/catalogueimport.h"
+#include "catalogue/jsoncaretaker.h"
+#include "tools/cataloguetool/recordingverdict.h"
+#include "tests/tools/sourcetree.h"
+#include "recording/track.h"
+#include "recording/wavfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,9 +2,9 @@
 // decides what is refused, and the headers it lets through but from which the
 // program gets no samples are refused too, each with its reason.
 
-#include "recordingverdict.h"
-#include "wavfile.h"
-#include "wavwriter.h"
+#include "tools/cataloguetool/recordingverdict.h"
+#include "recording/wavfile.h"
+#include "tests/support/wavwriter.h"
 
 #include <QDir>
 #include <QTemporaryDir>

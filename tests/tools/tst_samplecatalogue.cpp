@@ -2,8 +2,8 @@
 // runs of korimo-sample-catalogue on a small tree laid out like Tux Paint's
 // stamps package, made here with sox-generated sounds.
 
-#include "frenchnames.h"
-#include "samplecatalogue.h"
+#include "tools/samplecatalogue/frenchnames.h"
+#include "tools/samplecatalogue/samplecatalogue.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,9 +1,9 @@
-#include "cataloguecheck.h"
+#include "tools/cataloguetool/cataloguecheck.h"
 
-#include "cataloguefile.h"
-#include "jsoncaretaker.h"
-#include "recordingverdict.h"
-#include "track.h"
+#include "catalogue/cataloguefile.h"
+#include "catalogue/jsoncaretaker.h"
+#include "tools/cataloguetool/recordingverdict.h"
+#include "recording/track.h"
 
 #include <QDir>
 #include <QFileInfo>

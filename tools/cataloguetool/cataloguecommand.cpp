@@ -1,8 +1,8 @@
-#include "cataloguecommand.h"
+#include "tools/cataloguetool/cataloguecommand.h"
 
-#include "cataloguecheck.h"
-#include "catalogueimport.h"
-#include "commandlinetranslator.h"
+#include "tools/cataloguetool/cataloguecheck.h"
+#include "tools/cataloguetool/catalogueimport.h"
+#include "base/commandlinetranslator.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -1,8 +1,8 @@
-#include "catalogueimport.h"
+#include "tools/cataloguetool/catalogueimport.h"
 
-#include "cataloguefile.h"
-#include "recordingverdict.h"
-#include "soxconverter.h"
+#include "catalogue/cataloguefile.h"
+#include "tools/cataloguetool/recordingverdict.h"
+#include "tools/soxconversion/soxconverter.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Makes catalogues of one's own recordings for korimo, and checks any
 // catalogue the way korimo reads it.
 
-#include "cataloguecommand.h"
+#include "tools/cataloguetool/cataloguecommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,6 +1,6 @@
-#include "recordingverdict.h"
+#include "tools/cataloguetool/recordingverdict.h"
 
-#include "wavfile.h"
+#include "recording/wavfile.h"
 
 #include <QAudioFormat>
 #include <QByteArray>

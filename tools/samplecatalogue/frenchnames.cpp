@@ -1,4 +1,4 @@
-#include "frenchnames.h"
+#include "tools/samplecatalogue/frenchnames.h"
 
 #include <QHash>
 

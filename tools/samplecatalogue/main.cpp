@@ -3,7 +3,7 @@
 // Makes a catalogue for korimo out of Tux Paint's animal stamps, so that the
 // program has something to show without recordings of one's own.
 
-#include "samplecatalogue.h"
+#include "tools/samplecatalogue/samplecatalogue.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

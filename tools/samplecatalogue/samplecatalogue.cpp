@@ -1,7 +1,7 @@
-#include "samplecatalogue.h"
+#include "tools/samplecatalogue/samplecatalogue.h"
 
-#include "frenchnames.h"
-#include "soxconverter.h"
+#include "tools/samplecatalogue/frenchnames.h"
+#include "tools/soxconversion/soxconverter.h"
 
 #include <QDir>
 #include <QDirIterator>

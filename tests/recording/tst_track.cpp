@@ -1,4 +1,4 @@
-#include "track.h"
+#include "recording/track.h"
 
 #include <QtTest>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "wavfile.h"
-#include "cmdlinewav.h"
-#include "wavwriter.h"
+#include "recording/wavfile.h"
+#include "tests/support/cmdlinewav.h"
+#include "tests/support/wavwriter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "wavfile.h"
+#include "recording/wavfile.h"
 
-#include "parallelruns.h"
-#include "regularfile.h"
+#include "base/parallelruns.h"
+#include "base/regularfile.h"
 
 #include <QByteArray>
 #include <QtEndian>

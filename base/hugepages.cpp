@@ -1,4 +1,4 @@
-#include "hugepages.h"
+#include "base/hugepages.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "parallelruns.h"
+#include "base/parallelruns.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "pictureprovider.h"
+#include "menu/pictureprovider.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>

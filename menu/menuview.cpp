@@ -1,6 +1,6 @@
-#include "menuview.h"
+#include "menu/menuview.h"
 
-#include "pictureprovider.h"
+#include "menu/pictureprovider.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>

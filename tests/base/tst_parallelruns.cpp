@@ -1,7 +1,7 @@
 // One pass shared out between threads: every item of the range is done exactly
 // once, in runs no shorter than asked for, on no more threads than run() says,
 // and the call returns only when every run is done.
-#include "parallelruns.h"
+#include "base/parallelruns.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // A vector made without its elements being written is still a QVector like
 // any other once written: its size, its copies sharing and detaching, growing
 // and letting go (run under AddressSanitizer in CI).
-#include "freshvector.h"
+#include "base/freshvector.h"
 
 #include <QtTest>
 

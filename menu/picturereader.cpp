@@ -1,7 +1,7 @@
-#include "picturereader.h"
+#include "menu/picturereader.h"
 
-#include "pngdownscaler.h"
-#include "regularfile.h"
+#include "menu/pngdownscaler.h"
+#include "base/regularfile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "soxconverter.h"
+#include "tools/soxconversion/soxconverter.h"
 
 #include <QFile>
 #include <QProcess>

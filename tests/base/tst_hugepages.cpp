@@ -2,7 +2,7 @@
 // and every byte around it as it was, wherever the range starts and ends
 // against the pages, and the pages given back must hold no memory until they
 // are taken again, with what they hold unchanged.
-#include "hugepages.h"
+#include "base/hugepages.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "pictureoverlayview.h"
+#include "menu/pictureoverlayview.h"
 
 #include <QColor>
 #include <QEvent>

@@ -4,9 +4,9 @@
 // whole: a PNG is downscaled as it is decoded, a JPEG decoded reduced, any
 // other refused. Memory stays bounded for a 20000 × 20000 PNG.
 
-#include "picturereader.h"
-#include "peakmemory.h"
-#include "pngfixtures.h"
+#include "menu/picturereader.h"
+#include "tests/support/peakmemory.h"
+#include "tests/support/pngfixtures.h"
 
 #include <QDir>
 #include <QFile>

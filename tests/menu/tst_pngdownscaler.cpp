@@ -2,8 +2,8 @@
 // blocks each result pixel covers, interlaced pictures from their first pass,
 // and no picture at all for a file cut short, a stop request or a bound of nothing.
 
-#include "pngdownscaler.h"
-#include "pngfixtures.h"
+#include "menu/pngdownscaler.h"
+#include "tests/support/pngfixtures.h"
 
 #include <QBuffer>
 #include <QFile>

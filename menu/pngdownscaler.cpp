@@ -1,4 +1,4 @@
-#include "pngdownscaler.h"
+#include "menu/pngdownscaler.h"
 
 #include <QIODevice>
 #include <QVector>

@@ -1,4 +1,4 @@
-#include "commandlinetranslator.h"
+#include "base/commandlinetranslator.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 // Where the limits a recording is admitted under lie: the largest recording
 // whose values, waveform points and spectrogram all fit is admitted, one
 // sample value more is not, whichever structure binds at that rate.
-#include "recordinglimits.h"
+#include "recording/recordinglimits.h"
 
 #include <QtTest>
 

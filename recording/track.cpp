@@ -1,7 +1,7 @@
-#include "track.h"
+#include "recording/track.h"
 
-#include "freshvector.h"
-#include "parallelruns.h"
+#include "base/freshvector.h"
+#include "base/parallelruns.h"
 
 #include <algorithm>
 

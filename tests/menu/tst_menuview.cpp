@@ -1,4 +1,4 @@
-#include "menuview.h"
+#include "menu/menuview.h"
 
 #include <QFile>
 #include <QLoggingCategory>

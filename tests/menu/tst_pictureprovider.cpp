@@ -3,8 +3,8 @@
 // screen's; a huge picture is decoded once and scaled for every request, yet a
 // changed file is read again; a FIFO or a stopped provider gives no picture.
 
-#include "pictureprovider.h"
-#include "pngfixtures.h"
+#include "menu/pictureprovider.h"
+#include "tests/support/pngfixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 // overwrite anyway. The caller writes every element before anyone reads it.
 // A large one is backed by huge pages where the system has them.
 
-#include "hugepages.h"
+#include "base/hugepages.h"
 
 #include <QVector>
 
