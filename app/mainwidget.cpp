@@ -2,6 +2,7 @@
 
 #include "plots/audiowidget.h"
 #include "app/keyboardshortcuts.h"
+#include "app/newtracksequence.h"
 #include "menu/menuview.h"
 #include "menu/pictureoverlayview.h"
 #include "playback/playercontrols.h"
@@ -34,35 +35,7 @@ MainWidget::MainWidget(QString dataDir)
     connect(&jsonCaretaker, &JsonCaretaker::newTrack, playerControls, &PlayerControls::selectFirstRecording,
             Qt::QueuedConnection);
 
-    // The worker is told first: its call is queued to its own thread, so the
-    // spectrogram is computed while this thread draws the waveform and sizes the
-    // map, instead of after them. The GUI-thread slots keep their order. Each
-    // request first tells the worker which recording it is for, so that one
-    // overtaken by a later recording is dropped instead of computed.
-    // A long recording's result is held until its drawing is over (see
-    // finishTrack).
-    connect(playerControls, &PlayerControls::newTrack, this, [this] {
-        spectrogramWorker.expectRequest();
-        drawnInTurns = Track::instance()->recording().data.size() >= leastValuesDrawnInTurns;
-        if (drawnInTurns)
-            spectrogramWorker.holdResults();
-    });
-    connect(playerControls, &PlayerControls::newTrack, &spectrogramWorker, &Spectrogram::computeFFT);
-
     audioWidget = new AudioWidget();
-    // Before the plots' own slots: the previous track's map, when the new one
-    // gets cells of another size, goes before the waveform's new points are
-    // made. And the waveform, which replots a new track at the end of
-    // updateGraph and again when it follows the spectrogram's new range in
-    // setAxis, has the two merged: it draws the millions of points once, when
-    // the end of the announcement, or in a turn of its own for a long
-    // recording (see finishTrack).
-    connect(playerControls, &PlayerControls::newTrack, this, [this] {
-        spectrogramWidget->prepareForTrack();
-        audioWidget->setReplotsMerged(true);
-    });
-    connect(playerControls, &PlayerControls::newTrack, audioWidget, &AudioWidget::setLoadedFileLabel);
-    connect(playerControls, &PlayerControls::newTrack, audioWidget, &AudioWidget::updateGraph);
     connect(playerControls, &PlayerControls::newPosition, audioWidget, &AudioWidget::updateCursor);
 
     workerThread = new QThread();
@@ -75,64 +48,10 @@ MainWidget::MainWidget(QString dataDir)
     spectrogramWidget = new SpectrogramWidget();
     spectroMain = true;
 
-    connect(playerControls, &PlayerControls::newTrack, spectrogramWidget, &SpectrogramWidget::setAxis);
-    // A long recording's announcement, its waveform's drawing, and the drawing
-    // of its levels each keep this thread busy for tens of milliseconds. They
-    // are made three turns of the event loop apart, so that the window answers
-    // input and redraws between them instead of after all three: work queued
-    // as a call would run right after the work before it, and so would the
-    // levels if they came while the waveform is drawn, so each next turn is a
-    // timer started when the work before it is over, and the worker's result
-    // waits for the last one. The turns are a few milliseconds apart, time
-    // enough for the menu to redraw between them: it gathers its changes for
-    // 5 ms before it draws them, and would otherwise always come after the
-    // next stage. A shorter recording is drawn at once: all three
-    // together take less than one of a long recording's, and the window's
-    // redraw in between would only make it wait.
-    trackDrawing.setSingleShot(true);
-    trackDrawing.setInterval(turnGapMs);
-    resultHandover.setSingleShot(true);
-    resultHandover.setInterval(turnGapMs);
-    connect(&trackDrawing, &QTimer::timeout, this, &MainWidget::finishTrack);
-    // Where the worker is still computing (as on two processors), this
-    // thread would wait for it: it takes the memory of the map's new cells
-    // meanwhile, which the fill would otherwise take after the levels came,
-    // a few MiB a turn so that it stays free for input.
-    connect(&resultHandover, &QTimer::timeout, this, [this] {
-        if (!spectrogramWorker.resultHeld() && spectrogramWidget->takeCellMemory(cellMemoryTakenPerTurn)) {
-            resultHandover.start();
-            return;
-        }
-        spectrogramWorker.letResultsGo();
-    });
-    connect(playerControls, &PlayerControls::newTrack, this, [this] {
-        resultHandover.stop();
-        trackDrawing.stop();
-        if (drawnInTurns)
-            trackDrawing.start();
-        else
-            finishTrack();
-    });
+    // What a new track's announcement sets going, and the worker's results:
+    // their slots on the player controls' newTrack come before any other's.
+    newTrackSequence = new NewTrackSequence(playerControls, audioWidget, spectrogramWidget, &spectrogramWorker, this);
     connect(playerControls, &PlayerControls::newPosition, spectrogramWidget, &SpectrogramWidget::updateCursor);
-    connect(&spectrogramWorker, &Spectrogram::dataReady, spectrogramWidget, &SpectrogramWidget::plot);
-    connect(&spectrogramWorker, &Spectrogram::newResult, spectrogramWidget, &SpectrogramWidget::expectResult);
-    // Another analysis: the worker takes it and computes the current recording
-    // again, on its own thread. The request is for that choice, so a later
-    // choice, like a later recording, drops it.
-    connect(spectrogramWidget, &SpectrogramWidget::newAnalysis, this, [this](int analysis) {
-        spectrogramWorker.setAnalysis(analysis);
-        spectrogramWorker.expectRequest();
-        QMetaObject::invokeMethod(&spectrogramWorker, &Spectrogram::computeFFT, Qt::QueuedConnection);
-    });
-    // Once a result is drawn (or dropped), the worker lets go of it, so that its
-    // hundreds of MiB are not held until the next computation and are given
-    // back on the worker thread. The copies this thread holds go with the
-    // events that carried them; a turn of the event loop later none is left.
-    connect(&spectrogramWorker, &Spectrogram::dataReady, this, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { QMetaObject::invokeMethod(&spectrogramWorker, "releaseResult", Qt::QueuedConnection); },
-            Qt::QueuedConnection);
-    });
     // A recording that is not shown must not leave the previous one's plots up.
     connect(playerControls, &PlayerControls::newProblem, audioWidget, &AudioWidget::clearTrack);
     connect(playerControls, &PlayerControls::newProblem, spectrogramWidget, &SpectrogramWidget::clearTrack);
@@ -180,13 +99,6 @@ MainWidget::MainWidget(QString dataDir)
     connect(view, &MenuView::minimumSizeChanged, this, &MainWidget::keepBottomRowShare);
     keepBottomRowShare();
     overlayView->cover(this);
-}
-
-void MainWidget::finishTrack()
-{
-    audioWidget->setReplotsMerged(false);
-    if (drawnInTurns)
-        resultHandover.start();
 }
 
 void MainWidget::keepBottomRowShare()

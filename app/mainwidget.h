@@ -12,13 +12,13 @@
 
 #include <QSize>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
 
 class AudioWidget;
 class KeyboardShortcuts;
+class NewTrackSequence;
 class PlayerControls;
 class PlotNavigator;
 class QGridLayout;
@@ -47,18 +47,6 @@ private:
 
     // Sets the bottom row's minimum height from the top row's.
     void keepBottomRowShare();
-    // Draws a new track's waveform; for a long recording, a turn after its
-    // announcement, and lets the worker's result come a turn later.
-    void finishTrack();
-
-    // A recording of this many values or more (about 95 s at 44.1 kHz) is
-    // drawn in turns of the event loop apart (see finishTrack).
-    static constexpr int leastValuesDrawnInTurns = 1 << 22;
-    // The memory of the map's cells taken in one turn while the worker
-    // computes: a few milliseconds' worth.
-    static constexpr qint64 cellMemoryTakenPerTurn = qint64(8) << 20;
-    // Between those turns (see the constructor).
-    static constexpr int turnGapMs = 6;
 
     PlayerControls* playerControls = nullptr;
     AudioWidget* audioWidget = nullptr;
@@ -77,10 +65,9 @@ private:
     // both are published to the menu.
     PlotNavigator* plotNavigator = nullptr;
     KeyboardShortcuts* keyboardShortcuts = nullptr;
-    // The turns after a new track's announcement (see finishTrack).
-    QTimer trackDrawing;
-    QTimer resultHandover;
-    bool drawnInTurns = false;
+    // The announcement of each new track, the drawing in turns and the
+    // worker's results.
+    NewTrackSequence* newTrackSequence = nullptr;
 };
 
 #endif
