@@ -1,24 +1,9 @@
 #include "plots/layerrepaint.h"
 
-namespace {
+#include "plots/libraryinternals.h"
 
-// QCustomPlot redraws a buffered layer by itself but then repaints the whole
-// widget. These reach the two protected steps it takes.
-struct LayerAccess : QCPLayer
-{
-    static void redraw(QCPLayer* layer) { (layer->*(&LayerAccess::drawToPaintBuffer))(); }
-    static QSharedPointer<QCPAbstractPaintBuffer> buffer(QCPLayer* layer)
-    {
-        return (layer->*(&LayerAccess::mPaintBuffer)).toStrongRef();
-    }
-};
-
-struct PlotAccess : QCustomPlot
-{
-    static bool buffersInvalidated(QCustomPlot* plot) { return (plot->*(&PlotAccess::hasInvalidatedPaintBuffers))(); }
-};
-
-} // namespace
+using libraryinternals::LayerAccess;
+using libraryinternals::PlotAccess;
 
 void layerrepaint::redraw(QCustomPlot* plot, QCPLayer* layer, const QRect& changed)
 {

@@ -1,11 +1,11 @@
 #include "plots/spectrogramwidget.h"
 
 #include "base/hugepages.h"
-#include "plots/logfrequencyrows.h"
+#include "plots/levelmap.h"
+#include "plots/libraryinternals.h"
 #include "base/parallelruns.h"
 #include "plots/plotreadout.h"
 #include "recording/recordinglimits.h"
-#include "plots/shownmappicture.h"
 #include "recording/track.h"
 
 #include <algorithm>
@@ -15,6 +15,8 @@
 #include <limits>
 #include <vector>
 
+using libraryinternals::GridCells;
+
 namespace {
 constexpr int binsPerFrame = RecordingLimits::binsPerFrame;
 // A run of frames worth a thread of its own when the map is filled: a few
@@ -23,255 +25,6 @@ constexpr qint64 framesPerRun = 2048;
 // A run of cells whose memory is worth a thread of its own: a millisecond or so.
 constexpr qint64 cellsPerRun = qint64(1) << 18;
 
-// The grid's cell array and bookkeeping, reached as setCell reaches them; the
-// library offers no bulk write. Cell (key, value) is at value * keySize + key.
-struct GridCells : QCPColorMapData
-{
-    static double* of(QCPColorMapData* grid)
-    {
-        double* QCPColorMapData::*cells = &GridCells::mData;
-        return grid->*cells;
-    }
-
-    // What setCell leaves behind: the bounds widened to the values written and
-    // the map told to recolour at its next draw.
-    static void touch(QCPColorMapData* grid, const QCPRange& bounds)
-    {
-        QCPRange QCPColorMapData::*dataBounds = &GridCells::mDataBounds;
-        grid->*dataBounds = bounds;
-        setModified(grid, true);
-    }
-
-    static void setModified(QCPColorMapData* grid, bool modified)
-    {
-        bool QCPColorMapData::*flag = &GridCells::mDataModified;
-        grid->*flag = modified;
-    }
-
-    static bool hasAlpha(QCPColorMapData* grid)
-    {
-        unsigned char* QCPColorMapData::*alpha = &GridCells::mAlpha;
-        return grid->*alpha != nullptr;
-    }
-
-    // setSize as the library does it (the cells of another size go first,
-    // then the new ones are all 0, or kept when the size stays), in memory
-    // taken in huge pages. The zeros are not written: fresh pages read as
-    // zeros, and are first written by the levels' fill. A long recording's
-    // announcement is spared a pass over hundreds of MiB, and the cells take
-    // no memory while the map waits for its levels.
-    // True when the cells are fresh, their memory not taken yet.
-    static bool resize(QCPColorMapData* grid, int keys, int values)
-    {
-        if (grid->keySize() == keys && grid->valueSize() == values)
-            return false;
-        if (keys <= 0 || values <= 0 || hasAlpha(grid)) {
-            grid->setSize(keys, values);
-            return false;
-        }
-        grid->setSize(0, 0);
-        const std::size_t count = std::size_t(keys) * std::size_t(values);
-        double* fresh = new double[count];
-        HugePages::advise(fresh, count * sizeof(double));
-        HugePages::zero(fresh, count * sizeof(double));
-        int QCPColorMapData::*keySize = &GridCells::mKeySize;
-        int QCPColorMapData::*valueSize = &GridCells::mValueSize;
-        bool QCPColorMapData::*empty = &GridCells::mIsEmpty;
-        double* QCPColorMapData::*cells = &GridCells::mData;
-        grid->*keySize = keys;
-        grid->*valueSize = values;
-        grid->*empty = false;
-        // The library deletes it with delete[], as it does its own.
-        grid->*cells = fresh;
-        touch(grid, QCPRange(0, 0));
-        return true;
-    }
-
-    static bool modified(QCPColorMapData* grid)
-    {
-        bool QCPColorMapData::*flag = &GridCells::mDataModified;
-        return grid->*flag;
-    }
-};
-
-} // namespace
-
-// A colour map that knows when its grid holds nothing but the zeros of a
-// resize. Between a new track's setAxis and the arrival of its levels the map
-// is one colour; colouring millions of equal cells for it (and allocating the
-// image for them) cost as much as colouring the real levels. One pixel of that
-// colour, stretched over the map's rectangle, draws the same.
-// On a logarithmic frequency axis it draws its picture row by row instead.
-class SpectrogramWidget::LevelMap : public QCPColorMap
-{
-public:
-    using QCPColorMap::QCPColorMap;
-
-    void setCleared(bool value) { cleared = value; }
-
-    // The picture of the cells goes; the next draw makes a new one.
-    void releasePicture()
-    {
-        mMapImage = QImage();
-        mUndersampledMapImage = QImage();
-        mMapImageInvalidated = true;
-        shownPicture.release();
-    }
-
-    void setLogRows(bool on, double binWidth)
-    {
-        logRows.setBinWidth(binWidth);
-        if (on == logRowsOn)
-            return;
-        logRowsOn = on;
-        if (on) {
-            // The linear picture is not drawn meanwhile: its memory goes.
-            releasePicture();
-        } else {
-            logRows.release();
-            mMapImageInvalidated = true;
-        }
-    }
-
-    bool logRowsShown() const { return logRowsOn; }
-
-    // The bin drawn for the frame in a pixel row of the logarithmic axis.
-    int binDrawn(int frame, int row) const { return logRows.binDrawn(*this, GridCells::of(data()), frame, row); }
-
-protected:
-    void draw(QCPPainter* painter) override
-    {
-        if (!logRowsOn) {
-            if (drawsShownPicture())
-                drawShownPicture(painter);
-            else {
-                shownPicture.release();
-                QCPColorMap::draw(painter);
-            }
-            return;
-        }
-        QCPColorMapData* grid = data();
-        // Antialiased drawing shifts the painter by half a pixel, which would
-        // blend every row with the next one.
-        painter->setAntialiasing(false);
-        logRows.draw(painter, *this, GridCells::of(grid), mMapImageInvalidated || GridCells::modified(grid), cleared);
-        GridCells::setModified(grid, false);
-        mMapImageInvalidated = false;
-    }
-
-    void updateMapImage() override
-    {
-        QCPColorMapData* grid = data();
-        if (!cleared || grid->isEmpty()) {
-            if (!colourInParallel())
-                QCPColorMap::updateMapImage();
-            return;
-        }
-        const double zero = 0.0;
-        QRgb colour = 0;
-        mGradient.colorize(&zero, mDataRange, &colour, 1, 1, mDataScaleType == QCPAxis::stLogarithmic);
-        if (mMapImage.size() != QSize(1, 1))
-            mMapImage = QImage(QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
-        mMapImage.fill(colour);
-        mUndersampledMapImage = QImage();
-        GridCells::setModified(grid, false);
-        mMapImageInvalidated = false;
-    }
-
-private:
-    // A map of levels of the size colourInParallel is for, drawn as the
-    // library would draw it.
-    bool drawsShownPicture()
-    {
-        QCPColorMapData* grid = data();
-        return !cleared && mKeyAxis && mKeyAxis->orientation() == Qt::Horizontal && mInterpolate
-               && !GridCells::hasAlpha(grid) && qint64(grid->keySize()) * grid->valueSize() >= parallelCells;
-    }
-
-    void drawShownPicture(QCPPainter* painter)
-    {
-        QCPColorMapData* grid = data();
-        if (mMapImageInvalidated || GridCells::modified(grid))
-            shownPicture.invalidate();
-        GridCells::setModified(grid, false);
-        mMapImageInvalidated = false;
-        // The whole picture is never kept for such a map.
-        mMapImage = QImage();
-        mUndersampledMapImage = QImage();
-        applyDefaultAntialiasingHint(painter);
-        if (shownPicture.draw(painter, *this, GridCells::of(grid)))
-            return;
-        // A drawing that only the library's own way gives (a vector painter
-        // for a PDF, a rotated one): the whole picture is made for it and
-        // goes again after.
-        mMapImageInvalidated = true;
-        QCPColorMap::draw(painter);
-        mMapImage = QImage();
-        mMapImageInvalidated = true;
-    }
-
-    // What the library's updateMapImage does for this map (a time axis across,
-    // cells drawn interpolated, one pixel each, no alpha), with the rows of a
-    // large map coloured on several threads into memory taken in huge pages.
-    // False, doing nothing, for any other map.
-    bool colourInParallel()
-    {
-        QCPColorMapData* grid = data();
-        const int keys = grid->keySize();
-        const int values = grid->valueSize();
-        if (!mKeyAxis || mKeyAxis->orientation() != Qt::Horizontal || !mInterpolate || GridCells::hasAlpha(grid)
-            || qint64(keys) * values < parallelCells)
-            return false;
-
-        const QImage::Format format = QImage::Format_ARGB32_Premultiplied;
-        if (mMapImage.size() != QSize(keys, values) || mMapImage.format() != format) {
-            // The old picture goes before the new one is taken.
-            mMapImage = QImage();
-            mMapImage = QImage(QSize(keys, values), format);
-            if (mMapImage.isNull())
-                return false;
-            HugePages::advise(mMapImage.bits(), std::size_t(mMapImage.sizeInBytes()));
-        }
-        mUndersampledMapImage = QImage();
-
-        // The gradient builds its colour table on the first use; after that,
-        // colouring only reads it.
-        const double zero = 0.0;
-        QRgb unused = 0;
-        const bool logarithmic = mDataScaleType == QCPAxis::stLogarithmic;
-        mGradient.colorize(&zero, mDataRange, &unused, 1, 1, logarithmic);
-
-        const double* cells = GridCells::of(grid);
-        uchar* pixels = mMapImage.bits();
-        const qsizetype lineBytes = mMapImage.bytesPerLine();
-        QCPColorGradient& gradient = mGradient;
-        const QCPRange range = mDataRange;
-        // The picture's top line is the map's highest bin.
-        ParallelRuns::run(values, linesPerRun, [=, &gradient](qint64 first, qint64 last) {
-            for (qint64 line = first; line < last; ++line) {
-                auto* scanLine = reinterpret_cast<QRgb*>(pixels + (values - 1 - line) * lineBytes);
-                gradient.colorize(cells + line * keys, range, scanLine, keys, 1, logarithmic);
-            }
-        });
-        GridCells::setModified(grid, false);
-        mMapImageInvalidated = false;
-        return true;
-    }
-
-    // Maps smaller than this are coloured as the library does it.
-    static constexpr qint64 parallelCells = 1 << 20;
-    // Lines of the picture worth a thread of their own.
-    static constexpr qint64 linesPerRun = 64;
-
-    // The grid holds only zeros: true after construction and after a resize,
-    // false once levels were written.
-    bool cleared = true;
-    bool logRowsOn = false;
-    LogFrequencyRows logRows;
-    ShownMapPicture shownPicture;
-};
-
-namespace {
 // The menu's gradient list, in the order of changeColor's indices.
 struct Gradient
 {

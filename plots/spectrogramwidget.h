@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+class LevelMap;
+
 class SpectrogramWidget : public AbstractPlot
 {
     Q_OBJECT
@@ -89,8 +91,6 @@ private:
     // Time, frequency and level of the cell drawn at the given axis
     // coordinates; empty off the map.
     QString readoutAt(double time, double frequency) const;
-
-    class LevelMap;
 
     QCPColorMap* colorMap = nullptr;
     // The same object as colorMap, with what the view tells it about its cells.
