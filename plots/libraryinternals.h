@@ -2,13 +2,27 @@
 #define KORIMO_LIBRARYINTERNALS_H
 
 // The plots' ways into QCustomPlot's protected members, for what the library
-// offers no call for. Used on the GUI thread, as the plots they reach into.
+// offers no call for, and the versions of the libraries whose insides the
+// plots were written against: the level map, the layer repaint, the waveform's
+// sampling and the shown map picture copy steps of QCustomPlot 2.1.0 and of
+// Qt 5.15's raster engine exactly, so that they draw what the library draws.
+// Another version may have moved those steps or members: it stops the build
+// here, for the copies to be checked against it (their tests compare them with
+// the library's own drawing), instead of drawing wrong. Used on the GUI
+// thread, as the plots they reach into.
 
 #include "base/hugepages.h"
 
 #include <qcustomplot.h>
 
+#include <QtGlobal>
+
 #include <cstddef>
+
+static_assert(QCUSTOMPLOT_VERSION == 0x020100,
+              "the plots copy steps of QCustomPlot 2.1.0: check them against this one");
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(5, 16, 0),
+              "the shown map picture copies Qt 5.15's raster engine: check it against this Qt");
 
 namespace libraryinternals {
 
@@ -97,6 +111,16 @@ struct LayerAccess : QCPLayer
 struct PlotAccess : QCustomPlot
 {
     static bool buffersInvalidated(QCustomPlot* plot) { return (plot->*(&PlotAccess::hasInvalidatedPaintBuffers))(); }
+};
+
+// The picture a colour map last made of its cells.
+struct ColorMapAccess : QCPColorMap
+{
+    static QImage picture(const QCPColorMap* map)
+    {
+        QImage QCPColorMap::*image = &ColorMapAccess::mMapImage;
+        return map->*image;
+    }
 };
 
 } // namespace libraryinternals

@@ -1,6 +1,7 @@
 #include "plots/shownmappicture.h"
 
 #include "base/parallelruns.h"
+#include "plots/libraryinternals.h"
 
 #include <QPaintEngine>
 #include <QPainter>

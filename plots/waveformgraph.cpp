@@ -1,6 +1,7 @@
 #include "plots/waveformgraph.h"
 
 #include "base/parallelruns.h"
+#include "plots/libraryinternals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "plots/spectrogramwidget.h"
+#include "plots/libraryinternals.h"
 #include "tests/plots/plotfixture.h"
 #include "recording/track.h"
 
@@ -24,16 +25,6 @@ QCPColorMap* mapOf(QCustomPlot* plot)
             return map;
     return nullptr;
 }
-
-// The picture a colour map last made of its cells.
-struct MapPicture : QCPColorMap
-{
-    static QImage of(QCPColorMap* map)
-    {
-        QImage QCPColorMap::*picture = &MapPicture::mMapImage;
-        return map->*picture;
-    }
-};
 
 // What the widget's plot shows, against what the library draws of the map's
 // cells, gradient and colour range there: a plain colour map, from a picture
@@ -544,7 +535,7 @@ void TestSpectrogramWidget::largeMapSizedFilledAndColouredAsTheLibraryDoes()
     // same plot, without a picture of a pixel per cell held at any time.
     QCustomPlot* plot = spectrogram.plot();
     checkDrawnAsTheLibrary(plot, spectrogram.map());
-    QVERIFY(MapPicture::of(spectrogram.map()).isNull());
+    QVERIFY(libraryinternals::ColorMapAccess::picture(spectrogram.map()).isNull());
     // And so in an export of the plot (whose labels are drawn without the
     // window's cache, a pixel or two apart: the map's rectangle is compared).
     const QRect area = plot->axisRect()->rect();
@@ -560,7 +551,7 @@ void TestSpectrogramWidget::largeMapSizedFilledAndColouredAsTheLibraryDoes()
     checkDrawnAsTheLibrary(plot, spectrogram.map());
     spectrogram.widget.plot(result(frames + 1, [](int frame, int bin) { return std::cos(frame * 0.02 - bin * 0.05); }));
     checkDrawnAsTheLibrary(plot, spectrogram.map());
-    QVERIFY(MapPicture::of(spectrogram.map()).isNull());
+    QVERIFY(libraryinternals::ColorMapAccess::picture(spectrogram.map()).isNull());
 }
 
 void TestSpectrogramWidget::silentFramesKeepLevelsButRangeIsFinite()
