@@ -8,9 +8,9 @@
 #include "playback/playercontrols.h"
 #include "app/plotnavigator.h"
 #include "plots/spectrogramwidget.h"
+#include "plots/plotstyle.h"
 #include "recording/track.h"
 
-#include <QColor>
 #include <QGridLayout>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -62,7 +62,7 @@ MainWidget::MainWidget(QString dataDir)
         playerControls, audioWidget, spectrogramWidget, [this] { return spectroMain; }, this);
 
     auto* view = new MenuView();
-    view->setClearColor(QColor("#dfe4ea"));
+    view->setClearColor(plotstyle::background);
     keyboardShortcuts = new KeyboardShortcuts(this, view, playerControls, plotNavigator, this);
     QQmlContext* context = view->rootContext();
     context->setContextProperty("jsoncare", &jsonCaretaker);

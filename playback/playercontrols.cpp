@@ -94,6 +94,8 @@ PlayerControls::PlayerControls(QWidget* parent)
     player->setAudioRole(QAudio::MusicRole);
     playlist = new QMediaPlaylist;
     player->setPlaylist(playlist);
+    // A position report for each 10 ms frame of the spectrogram, more often
+    // than a screen refreshes: the cursors step frame by frame and look smooth.
     player->setNotifyInterval(10);
 
     connect(player, &QMediaPlayer::durationChanged, this, &PlayerControls::durationChanged);

@@ -1,6 +1,7 @@
 #include "plots/abstractplot.h"
 
 #include "plots/layerrepaint.h"
+#include "plots/plotstyle.h"
 #include "plots/plotreadout.h"
 #include "plots/waveformgraph.h"
 
@@ -26,8 +27,8 @@ AbstractPlot::AbstractPlot()
     customPlot->setInteractions(QCP::iRangeZoom);
     customPlot->setInteraction(QCP::iRangeDrag, false);
 
-    customPlot->setBackground(QBrush(QColor("#dfe4ea")));
-    customPlot->axisRect(0)->setBackground(QBrush(QColor("#ffffff")));
+    customPlot->setBackground(QBrush(plotstyle::background));
+    customPlot->axisRect(0)->setBackground(QBrush(plotstyle::plotArea));
     QSharedPointer<QCPAxisTickerTime> timeTicker(new QCPAxisTickerTime);
     timeTicker->setTimeFormat("%m:%s:%z");
     timeTicker->setTickCount(5);
@@ -60,7 +61,7 @@ AbstractPlot::AbstractPlot()
     // one here.
     customPlot->layer("overlay")->setMode(QCPLayer::lmLogical);
 
-    makeCursor(QPen(Qt::black, 1));
+    makeCursor(QPen(plotstyle::cursorOnLight, 1));
 
     // The values under the pointer change at every pointer move: above the
     // cursor, on a buffered layer of their own too.

@@ -3,6 +3,7 @@
 #include "base/freshvector.h"
 #include "base/parallelruns.h"
 #include "plots/plotreadout.h"
+#include "plots/plotstyle.h"
 #include "recording/track.h"
 
 #include <QFontMetrics>
@@ -10,13 +11,18 @@
 namespace {
 // A run of the waveform's points worth a thread of its own: a few milliseconds.
 constexpr qint64 pointsPerRun = 1 << 20;
+// The level axis is the same for every recording, so that a quiet one looks
+// quiet beside a loud one. Samples lie in [-1, 1); ±0.7, some 3 dB below full
+// scale, gives ordinary levels most of the height and clips only the loudest
+// peaks.
+constexpr double shownLevel = 0.7;
 } // namespace
 
 AudioWidget::AudioWidget()
 {
-    title = new QCPTextElement(customPlot, QString(), QFont("helvetica", 11, QFont::Normal, false));
+    title = new QCPTextElement(customPlot, QString(), plotstyle::titleFont());
     customPlot->plotLayout()->insertRow(0);
-    title->setTextColor(QColor(102, 108, 118, 255));
+    title->setTextColor(plotstyle::titleInk);
     customPlot->plotLayout()->addElement(0, 0, title);
     // Laid out anew whenever the plot's size changes, before it is drawn.
     connect(customPlot, &QCustomPlot::afterLayout, this, &AudioWidget::fitTitle);
@@ -24,7 +30,7 @@ AudioWidget::AudioWidget()
     customPlot->setInteractions(QCP::iRangeZoom);
     customPlot->axisRect(0)->setRangeZoom(Qt::Horizontal);
 
-    const QPen axisPen(QColor("#6b7b89"), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    const QPen axisPen(plotstyle::axisInk, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     customPlot->xAxis->setBasePen(axisPen);
     customPlot->yAxis->setBasePen(axisPen);
 
@@ -34,11 +40,11 @@ AudioWidget::AudioWidget()
     customPlot->yAxis->setTickPen(axisPen);
     customPlot->yAxis->setSubTickPen(axisPen);
 
-    customPlot->xAxis->setTickLabelColor(QColor("#6b7b89"));
-    customPlot->yAxis->setTickLabelColor(QColor("#6b7b89"));
+    customPlot->xAxis->setTickLabelColor(plotstyle::axisInk);
+    customPlot->yAxis->setTickLabelColor(plotstyle::axisInk);
 
-    customPlot->yAxis->grid()->setPen(QPen(QColor(140, 140, 140), 1, Qt::SolidLine));
-    customPlot->yAxis->grid()->setSubGridPen(QPen(QColor(80, 80, 80), 1, Qt::SolidLine));
+    customPlot->yAxis->grid()->setPen(QPen(plotstyle::gridLine, 1, Qt::SolidLine));
+    customPlot->yAxis->grid()->setSubGridPen(QPen(plotstyle::subGridLine, 1, Qt::SolidLine));
     customPlot->xAxis->grid()->setSubGridVisible(false);
     customPlot->yAxis->grid()->setSubGridVisible(false);
     customPlot->xAxis->grid()->setZeroLinePen(Qt::NoPen);
@@ -49,10 +55,10 @@ AudioWidget::AudioWidget()
     customPlot->yAxis->setUpperEnding(arrow);
 
     customPlot->yAxis->setLabel("Audio level");
-    customPlot->yAxis->setLabelColor(QColor("#6b7b89"));
-    customPlot->yAxis->setRange(-0.7, 0.7);
+    customPlot->yAxis->setLabelColor(plotstyle::axisInk);
+    customPlot->yAxis->setRange(-shownLevel, shownLevel);
 
-    customPlot->graph(0)->setPen(QPen(QColor("#66DEFF"), 1));
+    customPlot->graph(0)->setPen(QPen(plotstyle::waveform, 1));
 
     readout->setTextSource([this](double time, double) { return readoutAt(time); });
 }

@@ -1,6 +1,7 @@
 #include "plots/plotreadout.h"
 
 #include "plots/layerrepaint.h"
+#include "plots/plotstyle.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -12,9 +13,6 @@ namespace {
 constexpr int margin = 6;
 constexpr int paddingX = 6;
 constexpr int paddingY = 3;
-const QColor frameColour("#6b7b89");
-const QColor backgroundColour(255, 255, 255, 230);
-const QColor textColour("#2f3640");
 } // namespace
 
 PlotReadout::PlotReadout(QCustomPlot* plot, QCPLayer* layer)
@@ -134,10 +132,10 @@ void PlotReadout::draw(QCPPainter* painter)
     if (shown.isEmpty())
         return;
     painter->setFont(mParentPlot->font());
-    painter->setPen(QPen(frameColour, 1));
-    painter->setBrush(backgroundColour);
+    painter->setPen(QPen(plotstyle::axisInk, 1));
+    painter->setBrush(plotstyle::readoutBackground);
     painter->drawRect(shownBox.adjusted(0, 0, -1, -1));
-    painter->setPen(textColour);
+    painter->setPen(plotstyle::readoutText);
     painter->drawText(shownBox.adjusted(paddingX, paddingY, -paddingX, -paddingY), Qt::AlignLeft | Qt::AlignVCenter,
                       shown);
 }

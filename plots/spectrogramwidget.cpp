@@ -5,6 +5,7 @@
 #include "plots/libraryinternals.h"
 #include "base/parallelruns.h"
 #include "plots/plotreadout.h"
+#include "plots/plotstyle.h"
 #include "recording/recordinglimits.h"
 #include "recording/track.h"
 
@@ -51,6 +52,12 @@ constexpr int startGradientIndex = 8;
 
 constexpr double frameSeconds = 0.01;
 
+// The colour range until a recording's levels are drawn, which then fit it to
+// theirs. At its foot 0, the level of the empty map's cells; at its top the
+// Standard level 20 ln(10^6 |X|²) of a bin with |X| near 6.3, the peak of a
+// sine some 39 dB below full scale under the analysis' Hamming window.
+const QCPRange startLevelRange(0, 350);
+
 // The analyses, in the order of setAnalysis's indices, the names of their
 // levels on the colour scale and in the readout, and how far below the loudest
 // level the fitted colour range reaches (0: down to the quietest).
@@ -82,14 +89,14 @@ SpectrogramWidget::SpectrogramWidget()
 
     // A white cursor for the dark ends of the Polar gradient, on the same
     // buffered layer as the one it replaces, above the map.
-    makeCursor(QPen(Qt::white, 1));
+    makeCursor(QPen(plotstyle::cursorOnDark, 1));
 
     customPlot->yAxis->setLabel("Frequencies (Hz)");
-    customPlot->yAxis->setLabelColor(QColor("#6b7b89"));
+    customPlot->yAxis->setLabelColor(plotstyle::axisInk);
     customPlot->yAxis->setTickLabels(true);
 
     colorScale->setGradient(QCPColorGradient(gradients[startGradientIndex].preset));
-    colorScale->setDataRange(QCPRange(0, 350));
+    colorScale->setDataRange(startLevelRange);
     colorScale->setType(QCPAxis::atRight);
     colorScale->setLabel(QString::fromUtf8(analyses[standardAnalysis].scaleLabel));
     // Small and close to the numbers, on a bar a little narrower than the
@@ -98,7 +105,7 @@ SpectrogramWidget::SpectrogramWidget()
     colorScale->setBarWidth(16);
     colorScale->axis()->setLabelPadding(1);
     QFont labelFont = colorScale->axis()->labelFont();
-    labelFont.setPixelSize(10);
+    labelFont.setPixelSize(plotstyle::scaleLabelPixels);
     colorScale->axis()->setLabelFont(labelFont);
 
     colorMap->setColorScale(colorScale);
