@@ -31,6 +31,8 @@ struct Gradient
 {
     const char* name;
     QCPColorGradient::GradientPreset preset;
+    // Runs to near black at both ends, where a black cursor would vanish.
+    bool darkEnds = false;
 };
 constexpr Gradient gradients[] = {
     {"Grayscale", QCPColorGradient::gpGrayscale},
@@ -41,7 +43,7 @@ constexpr Gradient gradients[] = {
     {"Geography", QCPColorGradient::gpGeography},
     {"Ion", QCPColorGradient::gpIon},
     {"Thermal", QCPColorGradient::gpThermal},
-    {"Polar", QCPColorGradient::gpPolar},
+    {"Polar", QCPColorGradient::gpPolar, true},
     {"Spectrum", QCPColorGradient::gpSpectrum},
     {"Jet", QCPColorGradient::gpJet},
     {"Hues", QCPColorGradient::gpHues},
@@ -49,6 +51,11 @@ constexpr Gradient gradients[] = {
 constexpr int gradientCount = int(sizeof(gradients) / sizeof(gradients[0]));
 // Polar, the gradient at start and the one an unknown index falls back to.
 constexpr int startGradientIndex = 8;
+
+QPen cursorPenFor(const Gradient& gradient)
+{
+    return QPen(gradient.darkEnds ? plotstyle::cursorOnDark : plotstyle::cursorOnLight, 1);
+}
 
 constexpr double frameSeconds = 0.01;
 
@@ -87,9 +94,9 @@ SpectrogramWidget::SpectrogramWidget()
     colorMap = levelMap = new LevelMap(customPlot->xAxis, customPlot->yAxis);
     colorScale = new QCPColorScale(customPlot);
 
-    // A white cursor for the dark ends of the Polar gradient, on the same
-    // buffered layer as the one it replaces, above the map.
-    makeCursor(QPen(plotstyle::cursorOnDark, 1));
+    // A cursor for the gradient at start, on the same buffered layer as the
+    // one it replaces, above the map.
+    makeCursor(cursorPenFor(gradients[startGradientIndex]));
 
     customPlot->yAxis->setLabel("Frequencies (Hz)");
     customPlot->yAxis->setLabelColor(plotstyle::axisInk);
@@ -447,16 +454,9 @@ void SpectrogramWidget::applyColorRange(const QCPRange& range)
 
 void SpectrogramWidget::changeColor(int color)
 {
-    cursorLine->setPen(QPen(Qt::black, 1));
-
-    const bool known = color >= 0 && color < gradientCount;
-    const QCPColorGradient::GradientPreset preset = known ? gradients[color].preset
-                                                          : gradients[startGradientIndex].preset;
-    colorScale->setGradient(QCPColorGradient(preset));
-
-    // Polar runs to near black at both ends, where a black cursor would vanish.
-    if (color == startGradientIndex)
-        cursorLine->setPen(QPen(Qt::white, 1));
+    const Gradient& gradient = gradients[color >= 0 && color < gradientCount ? color : startGradientIndex];
+    colorScale->setGradient(QCPColorGradient(gradient.preset));
+    cursorLine->setPen(cursorPenFor(gradient));
     customPlot->replot();
 }
 

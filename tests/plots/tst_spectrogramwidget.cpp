@@ -704,8 +704,9 @@ void TestSpectrogramWidget::changeColorSelectsPresetAndCursor_data()
     QTest::newRow("9 Spectrum") << 9 << QCPColorGradient::gpSpectrum << black;
     QTest::newRow("10 Jet") << 10 << QCPColorGradient::gpJet << black;
     QTest::newRow("11 Hues") << 11 << QCPColorGradient::gpHues << black;
-    QTest::newRow("12 none") << 12 << QCPColorGradient::gpPolar << black;
-    QTest::newRow("-1 none") << -1 << QCPColorGradient::gpPolar << black;
+    // An unknown index shows Polar, and the cursor that goes with it.
+    QTest::newRow("12 none") << 12 << QCPColorGradient::gpPolar << QColor(Qt::white);
+    QTest::newRow("-1 none") << -1 << QCPColorGradient::gpPolar << QColor(Qt::white);
 }
 
 void TestSpectrogramWidget::changeColorSelectsPresetAndCursor()
@@ -716,7 +717,7 @@ void TestSpectrogramWidget::changeColorSelectsPresetAndCursor()
 
     SpectrogramWidget widget;
     QCustomPlot* plot = plotOf(&widget);
-    widget.changeColor(color == 8 ? 3 : 8); // start from the other cursor colour
+    widget.changeColor(cursor == Qt::white ? 3 : 8); // start from the other cursor colour
     QSignalSpy replots(plot, &QCustomPlot::afterReplot);
     widget.changeColor(color);
     QCOMPARE(replots.count(), 1);
