@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -281,30 +279,13 @@ void Spectrogram::shareFrames(int frameCount, const std::function<void(Lane&, in
     // waveform and sizes the map while the worker computes: on two processors
     // a second thread of frames would only take turns with it.
     const int threads = threadCount > 0 ? threadCount.load() : std::max(1, ParallelRuns::processors() - 1);
-    const int count = std::max(1, std::min(threads, frameCount / leastFramesPerThread));
+    const int count = ParallelRuns::runs(frameCount, leastFramesPerThread, threads);
     while (int(lanes.size()) < count)
         lanes.push_back(std::make_unique<Lane>());
-    const auto runStart = [frameCount, count](int lane) { return int(qint64(frameCount) * lane / count); };
-
-    std::vector<std::thread> helpers;
-    int started = 1;
-    for (; started < count; ++started) {
-        try {
-            helpers.emplace_back(
-                [&frames](Lane& lane, int first, int last) {
-                    yieldToForeground();
-                    frames(lane, first, last);
-                },
-                std::ref(*lanes[size_t(started)]), runStart(started), runStart(started + 1));
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    frames(*lanes.front(), 0, runStart(1));
-    // The runs of the threads that could not be started are done here.
-    frames(*lanes.front(), runStart(started), frameCount);
-    for (std::thread& helper : helpers)
-        helper.join();
+    ParallelRuns::run(frameCount, leastFramesPerThread, threads, [this, &frames](int run, qint64 first, qint64 last) {
+        yieldToForeground();
+        frames(*lanes[size_t(run)], int(first), int(last));
+    });
 }
 
 void Spectrogram::yieldToForeground()

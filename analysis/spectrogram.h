@@ -120,9 +120,8 @@ private:
     };
 
     // Calls frames(lane, first, last) on contiguous runs of frames that
-    // together make 0 .. frameCount - 1, one run per lane: the first run on
-    // this thread, each other one on a thread started here. Returns when all
-    // are done.
+    // together make 0 .. frameCount - 1, shared out by ParallelRuns, each run
+    // with the lane of its index. Returns when all are done.
     void shareFrames(int frameCount, const std::function<void(Lane&, int, int)>& frames);
     // Whether the track holds another recording than the one being computed,
     // or another analysis was chosen since it started.

@@ -30,26 +30,37 @@ int ParallelRuns::threads()
     return std::min(processors(), mostThreads);
 }
 
+int ParallelRuns::runs(qint64 count, qint64 leastPerRun, int mostRuns)
+{
+    return int(std::max<qint64>(1, std::min<qint64>(mostRuns, count / std::max<qint64>(1, leastPerRun))));
+}
+
 void ParallelRuns::run(qint64 count, qint64 leastPerRun, const std::function<void(qint64, qint64)>& work)
+{
+    run(count, leastPerRun, threads(), [&work](int, qint64 first, qint64 last) { work(first, last); });
+}
+
+void ParallelRuns::run(qint64 count, qint64 leastPerRun, int mostRuns,
+                       const std::function<void(int, qint64, qint64)>& work)
 {
     if (count <= 0)
         return;
-    const qint64 runs = std::max<qint64>(1, std::min<qint64>(threads(), count / std::max<qint64>(1, leastPerRun)));
-    const auto runStart = [count, runs](qint64 run) { return count * run / runs; };
+    const int runCount = runs(count, leastPerRun, mostRuns);
+    const auto runStart = [count, runCount](int run) { return count * run / runCount; };
 
     std::vector<std::thread> helpers;
-    qint64 started = 1;
-    for (; started < runs; ++started) {
+    int started = 1;
+    for (; started < runCount; ++started) {
         try {
-            helpers.emplace_back(work, runStart(started), runStart(started + 1));
+            helpers.emplace_back(work, started, runStart(started), runStart(started + 1));
         } catch (const std::system_error&) {
             break;
         }
     }
-    work(0, runStart(1));
+    work(0, 0, runStart(1));
     // The runs of threads that could not be started are done here.
-    if (started < runs)
-        work(runStart(started), count);
+    if (started < runCount)
+        work(0, runStart(started), count);
     for (std::thread& helper : helpers)
         helper.join();
 }

@@ -20,6 +20,15 @@ public:
     // each at least leastPerRun long (but for a shorter count), on no more
     // threads than there are processors to run them.
     static void run(qint64 count, qint64 leastPerRun, const std::function<void(qint64 first, qint64 last)>& work);
+    // The same on no more than mostRuns threads, however many processors there
+    // are, each run told its index, below runs(count, leastPerRun, mostRuns):
+    // no two threads work under the same index at once, so work that keeps
+    // buffers of its own can keep one set per index. The calling thread does
+    // run 0, and under index 0 also the runs of threads that could not start.
+    static void run(qint64 count, qint64 leastPerRun, int mostRuns,
+                    const std::function<void(int run, qint64 first, qint64 last)>& work);
+    // How many runs run(count, leastPerRun, mostRuns, work) makes.
+    static int runs(qint64 count, qint64 leastPerRun, int mostRuns);
 
     // The processors this process may run on: an affinity mask or a CPU set
     // can leave it fewer than the machine has.
