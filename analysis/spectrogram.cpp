@@ -112,44 +112,22 @@ void Spectrogram::expectRequest()
 
 void Spectrogram::holdResults()
 {
-    std::lock_guard<std::mutex> locker(holdLock);
-    ++holdsMade;
+    resultHold.hold();
 }
 
 void Spectrogram::letResultsGo()
 {
-    {
-        std::lock_guard<std::mutex> locker(holdLock);
-        holdsGone = holdsMade;
-    }
-    holdsLetGo.notify_all();
+    resultHold.letGo();
 }
 
 void Spectrogram::stopHolding()
 {
-    {
-        std::lock_guard<std::mutex> locker(holdLock);
-        holding = false;
-    }
-    holdsLetGo.notify_all();
-}
-
-void Spectrogram::waitUntilLetGo()
-{
-    // The main thread is the one that lets go: waiting there would never end.
-    if (onApplicationThread())
-        return;
-    std::unique_lock<std::mutex> locker(holdLock);
-    const quint64 made = holdsMade;
-    waitingToSend = true;
-    holdsLetGo.wait(locker, [this, made] { return !holding || holdsGone >= made; });
-    waitingToSend = false;
+    resultHold.stop();
 }
 
 bool Spectrogram::resultHeld() const
 {
-    std::lock_guard<std::mutex> locker(holdLock);
-    return waitingToSend && holding && holdsGone < holdsMade;
+    return resultHold.held();
 }
 
 void Spectrogram::releaseResult()
@@ -194,8 +172,9 @@ void Spectrogram::computeFFT()
     // A computation that another recording overtook stops early (the loops
     // look now and then); either way its levels go nowhere.
     const auto deliver = [this] {
-        if (!overtaken())
-            waitUntilLetGo();
+        // The main thread is the one that lets go: waiting there would never end.
+        if (!overtaken() && !onApplicationThread())
+            resultHold.wait();
         if (overtaken()) {
             values = QVector<double>();
             return;

@@ -18,13 +18,13 @@
 // Its threads run at a lower priority than the GUI thread.
 
 #include "analysis/fouriertransformer.h"
+#include "analysis/resulthold.h"
 
 #include <QObject>
 #include <QVector>
 
 #include <atomic>
 #include <complex>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -43,41 +43,43 @@ public:
         Fine = 1
     };
 
+    // Made on the GUI thread, then moved to the worker thread.
     explicit Spectrogram();
+
+    // Called on the GUI thread, the one that announces recordings; those that
+    // say so may also be called from any other thread.
 
     // The analysis of the computations that start from now on; any other
     // value is taken as Standard. Every call is a new choice, which overtakes
-    // the computations and requests made before it. Called from any thread.
+    // the computations and requests made before it. Any thread.
     void setAnalysis(int analysis);
     int analysis() const;
 
-    // Called on the announcing thread right before each queued computeFFT()
-    // request: the request is for the recording the track holds now, in the
-    // analysis chosen last. Requests that come without it (direct calls)
-    // compute whatever recording and analysis are current.
+    // Called right before each queued computeFFT() request: the request is for
+    // the recording the track holds now, in the analysis chosen last. Requests
+    // that come without it (direct calls) compute whatever recording and
+    // analysis are current.
     void expectRequest();
 
     // How many threads a computation shares its frames out among: 0, the
     // default, for one per processor this process may run on but one; a
-    // computation of few frames uses fewer. Takes effect from the next computation; called
-    // from any thread.
+    // computation of few frames uses fewer. Takes effect from the next
+    // computation. Any thread.
     void setThreadCount(int count);
 
-    // A new recording's announcement keeps the GUI thread busy for a while
-    // (its samples, its waveform, the map's size), and so does drawing its
-    // levels. A result that comes while the announcement runs would be drawn
-    // right after it, in one long stretch, before the window could answer a
-    // click or redraw. So the announcing thread holds the results with each
-    // announcement and lets them go from its event loop's next turn: a result
-    // ready before then is sent once every hold made so far is let go.
-    // A computation run on the application's main thread never waits.
-    // Called on the announcing thread (let go from any thread).
+    // The announcing thread holds the results with each announcement and lets
+    // them go from its event loop's next turn: a result ready before then is
+    // sent once every hold made so far is let go (see ResultHold). A
+    // computation run on the application's main thread never waits.
     void holdResults();
+    // Any thread.
     void letResultsGo();
     // Whether a finished computation is waiting for its result to be let go.
     bool resultHeld() const;
     // For good, at teardown: nothing waits from now on.
     void stopHolding();
+
+    // Called and emitted on the worker thread.
 
 signals:
     void dataReady(QVector<double>);
@@ -89,8 +91,8 @@ signals:
 public slots:
     void computeFFT();
     // Lets go of the last result: once the receivers have let go of their
-    // copies, its memory is given back here, on the worker thread. Called
-    // queued, by name, from the thread that drew the result.
+    // copies, its memory is given back here. Called queued, by name, from the
+    // thread that drew the result.
     void releaseResult();
 
 private:
@@ -131,8 +133,6 @@ private:
     // its own) and for the other programs the user runs, and take what they
     // leave. Called on each of its threads but the application's main thread.
     static void yieldToForeground();
-    // Waits until the holds made so far are let go (see holdResults).
-    void waitUntilLetGo();
 
     QVector<double> values;
     // lanes[0] comes with the worker; the others are made on the worker thread
@@ -155,12 +155,7 @@ private:
     std::mutex requestLock;
     std::deque<Request> requests;
 
-    mutable std::mutex holdLock;
-    std::condition_variable holdsLetGo;
-    bool waitingToSend = false;
-    quint64 holdsMade = 0;
-    quint64 holdsGone = 0;
-    bool holding = true;
+    ResultHold resultHold;
     // The track generation of the recording being computed, and the choice it
     // is computed for; worker thread only (the frame threads only read them
     // while it waits for them).
