@@ -7,6 +7,7 @@
 #include "catalogue/jsoncaretaker.h"
 #include "tools/cataloguetool/recordingverdict.h"
 #include "tests/tools/sourcetree.h"
+#include "tests/support/wavwriter.h"
 #include "recording/track.h"
 #include "recording/wavfile.h"
 
@@ -18,6 +19,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +51,8 @@ private slots:
     void mergesKeepingOrReplacing();
     void failedImportChangesNothing_data();
     void failedImportChangesNothing();
+    void leavesOutSpecialFiles_data();
+    void leavesOutSpecialFiles();
 
 private:
     QString folder(const QString& name) const { return m_dir.filePath(name); }
@@ -247,6 +253,83 @@ void TestCatalogueImport::failedImportChangesNothing()
     QVERIFY2(import.errorString().contains(error), qPrintable(import.errorString()));
     QCOMPARE(contents(data + "/korimo_data.json"), catalogueBefore);
     QCOMPARE(sourcetree::snapshot(data), before);
+}
+
+void TestCatalogueImport::leavesOutSpecialFiles_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    // Each would block the import for ever, read without end or keep sox busy.
+    QTest::newRow("description linked to a FIFO") << "description.txt"
+                                                  << "link to FIFO"
+                                                  << "tube nommé (FIFO)";
+    QTest::newRow("credits linked to a device") << "credits.txt"
+                                                << "link to /dev/zero"
+                                                << "périphérique";
+    QTest::newRow("recording linked to a device") << "cri.mp3"
+                                                  << "link to /dev/zero"
+                                                  << "périphérique";
+    QTest::newRow("recording that is a FIFO") << "chant.wav"
+                                              << "FIFO"
+                                              << "tube nommé (FIFO)";
+    QTest::newRow("picture that is a FIFO") << "photo.png"
+                                            << "FIFO"
+                                            << "tube nommé (FIFO)";
+    QTest::newRow("link to nothing") << "nuit.flac"
+                                     << "broken link"
+                                     << "lien vers un fichier absent";
+    QTest::newRow("hidden file") << ".DS_Store"
+                                 << "regular"
+                                 << "ni son, ni image";
+    QTest::newRow("text beyond the bound") << "credits.txt"
+                                           << "long text"
+                                           << "seul le début est lu";
+}
+
+void TestCatalogueImport::leavesOutSpecialFiles()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    const QString source = folder(QStringLiteral("special-%1").arg(QTest::currentDataTag()));
+    const QString species = source + QStringLiteral("/Oiseaux/Merle noir/");
+    WavLayout wav;
+    wav.samples = toneSamples(0.05, 8000, 1);
+    QVERIFY(sourcetree::put(species + "a chant.wav", wav.bytes()));
+    const QByteArray path = QFile::encodeName(species + fileName);
+    const QByteArray fifo = QFile::encodeName(source + QStringLiteral("/fifo"));
+    if (kind == QLatin1String("FIFO")) {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == QLatin1String("link to FIFO")) {
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(QFile::link(QString::fromLocal8Bit(fifo), species + fileName));
+    } else if (kind == QLatin1String("link to /dev/zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), species + fileName));
+    } else if (kind == QLatin1String("broken link")) {
+        QVERIFY(QFile::link(source + QStringLiteral("/nowhere.flac"), species + fileName));
+    } else if (kind == QLatin1String("long text")) {
+        QVERIFY(sourcetree::put(species + fileName, QByteArray(1024 * 1024 + 10, 'a')));
+    } else {
+        QVERIFY(sourcetree::put(species + fileName, "x"));
+    }
+
+    const QString data = folder(QStringLiteral("special-data-%1").arg(QTest::currentDataTag()));
+    CatalogueImport import(source, data, false);
+    QVERIFY2(import.run(), qPrintable(import.errorString()));
+    QCOMPARE(import.importedRecordings(), 1);
+    const QString notes = import.notes().join('\n');
+    const QString note = import.notes().filter(fileName).join('\n');
+    QVERIFY2(note.contains(reason), qPrintable(notes));
+    const QJsonObject entry = catalogueOf(data).value("Oiseaux").toObject().value("Merle noir").toObject();
+    QVERIFY(entry.value("description").toString().isEmpty());
+    QVERIFY(!entry.contains("image"));
+    if (kind == QLatin1String("long text"))
+        QCOMPARE(entry.value("credits").toString().size(), 1024 * 1024);
+    else
+        QVERIFY(entry.value("credits").toString().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueImport)

@@ -1,6 +1,8 @@
 #include "tools/cataloguetool/catalogueimport.h"
 
+#include "base/regularfile.h"
 #include "catalogue/cataloguefile.h"
+#include "tools/cataloguetool/filereasons.h"
 #include "tools/cataloguetool/recordingverdict.h"
 #include "tools/soxconversion/soxconverter.h"
 
@@ -14,6 +16,8 @@
 #include <QSaveFile>
 #include <QTextCodec>
 
+#include <cerrno>
+
 namespace {
 
 const QString catalogueName = QStringLiteral("korimo_data.json");
@@ -26,6 +30,15 @@ const QSet<QString> audioSuffixes = {QStringLiteral("wav"),  QStringLiteral("wav
                                      QStringLiteral("ogg"),  QStringLiteral("mp3"),  QStringLiteral("aif"),
                                      QStringLiteral("aiff"), QStringLiteral("au")};
 const QSet<QString> pictureSuffixes = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
+
+// Every entry of a folder, special files and hidden ones too, so that none is
+// left out without a note.
+constexpr QDir::Filters everyEntry = QDir::Dirs | QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+
+// A WAV file cannot hold more, and korimo reads far less.
+constexpr qint64 maxRecordingBytes = qint64(4) * 1024 * 1024 * 1024;
+// Far beyond any description or credits line.
+constexpr qint64 maxTextBytes = 1024 * 1024;
 
 bool isWav(const QString& path)
 {
@@ -98,15 +111,14 @@ bool CatalogueImport::scan(QVector<SpeciesSource>* found)
     const QDir source(m_sourceDir);
     if (!QFileInfo(m_sourceDir).isDir())
         return fail(QStringLiteral("le dossier %1 n'existe pas").arg(m_sourceDir));
-    const QFileInfoList families = source.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList families = source.entryInfoList(everyEntry, QDir::Name);
     for (const QFileInfo& family : families) {
         if (!family.isDir()) {
             m_notes.append(
                 QStringLiteral("Laissé de côté : %1 (hors de tout dossier d'espèce)").arg(family.filePath()));
             continue;
         }
-        const QFileInfoList entries =
-            QDir(family.filePath()).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        const QFileInfoList entries = QDir(family.filePath()).entryInfoList(everyEntry, QDir::Name);
         for (const QFileInfo& entry : entries) {
             if (entry.isDir())
                 scanSpecies(family.fileName(), entry.filePath(), found);
@@ -127,19 +139,30 @@ void CatalogueImport::scanSpecies(const QString& family, const QString& folder, 
     SpeciesSource species;
     species.family = family;
     species.species = QFileInfo(folder).fileName();
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList files = QDir(folder).entryInfoList(everyEntry, QDir::Name);
     for (const QFileInfo& file : files) {
         const QString name = file.fileName().toLower();
         const QString suffix = file.suffix().toLower();
+        // Nothing but regular files is opened: a FIFO would wait for ever, a
+        // device never end.
+        const QString special = file.isDir() ? QString() : FileReasons::notRegular(file.filePath());
         if (file.isDir()) {
             m_notes.append(
                 QStringLiteral("Laissé de côté : %1 (dossier dans un dossier d'espèce)").arg(file.filePath()));
+        } else if (!special.isEmpty()) {
+            m_notes.append(QStringLiteral("Laissé de côté : %1 (%2)").arg(file.filePath(), special));
         } else if (name == QLatin1String("description.txt")) {
             species.description = readText(file.filePath());
         } else if (name == QLatin1String("credits.txt")) {
             species.credits = readText(file.filePath());
         } else if (audioSuffixes.contains(suffix)) {
-            species.recordings.append(file.filePath());
+            if (file.size() < maxRecordingBytes)
+                species.recordings.append(file.filePath());
+            else
+                m_notes.append(QStringLiteral("Laissé de côté : %1 (%2 Gio ou plus : trop grand pour un "
+                                              "enregistrement)")
+                                   .arg(file.filePath())
+                                   .arg(maxRecordingBytes >> 30));
         } else if (pictureSuffixes.contains(suffix)) {
             if (species.picture.isEmpty())
                 species.picture = file.filePath();
@@ -164,11 +187,25 @@ void CatalogueImport::scanSpecies(const QString& family, const QString& folder, 
 QString CatalogueImport::readText(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        m_notes.append(QStringLiteral("Laissé de côté : %1 (illisible : %2)").arg(path, file.errorString()));
+    if (!RegularFile::open(file, QIODevice::ReadOnly | QIODevice::Text)) {
+        const int error = errno;
+        const QString special = FileReasons::notRegular(path);
+        m_notes.append(QStringLiteral("Laissé de côté : %1 (%2)")
+                           .arg(path, special.isEmpty()
+                                          ? QStringLiteral("illisible : ") + FileReasons::systemError(error)
+                                          : special));
         return QString();
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(maxTextBytes);
+    if (file.size() > maxTextBytes) {
+        m_notes.append(
+            QStringLiteral("Coupé : %1 (plus de %2 Mio : seul le début est lu)").arg(path).arg(maxTextBytes >> 20));
+        // A character cut in two would make the text look like Latin-1.
+        while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xc0) == 0x80)
+            bytes.chop(1);
+        if (!bytes.isEmpty() && uchar(bytes.back()) >= 0xc0)
+            bytes.chop(1);
+    }
     QTextCodec::ConverterState state;
     const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars == 0)
