@@ -3,7 +3,7 @@
 #include "base/freshvector.h"
 #include "analysis/levelscale.h"
 #include "base/parallelruns.h"
-#include "recording/recordinglimits.h"
+#include "analysis/spectrogramlayout.h"
 #include "recording/track.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int transformSize = 2048;
-constexpr int binsKept = RecordingLimits::binsPerFrame;
+constexpr int binsKept = SpectrogramLayout::binsPerFrame;
 // How often a computation looks whether its recording is still current: a
 // few milliseconds of work apart.
 constexpr int framesBetweenLooks = 256;
@@ -184,14 +184,14 @@ void Spectrogram::computeFFT()
     };
     const QVector<double>& samples = recording.data;
     const int sampleCount = samples.size();
-    const int step = RecordingLimits::frameStep(recording.format.sampleRate());
+    const int step = SpectrogramLayout::frameStep(recording.format.sampleRate());
     const int overlap = int(step * 0.5);
 
     // Below 100 Hz there is no whole sample per 10 ms step, and a track shorter
     // than one step has no first frame: both give an empty result. So does a
     // recording of more frames than a result holds (the view then shows an
     // empty grid), rather than a failed allocation on this thread.
-    if (step < 1 || sampleCount < step || !RecordingLimits::framesFit(sampleCount, recording.format.sampleRate())) {
+    if (step < 1 || sampleCount < step || !SpectrogramLayout::framesFit(sampleCount, recording.format.sampleRate())) {
         deliver();
         return;
     }

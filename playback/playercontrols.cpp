@@ -1,5 +1,6 @@
 #include "playback/playercontrols.h"
 
+#include "analysis/spectrogramlayout.h"
 #include "recording/recordinglimits.h"
 #include "recording/track.h"
 #include "recording/wavfile.h"
@@ -21,7 +22,7 @@ constexpr qint64 maxSampleBytes = RecordingLimits::maxSampleBytes;
 bool fitsInMemory(qint64 sampleBytes, const QAudioFormat& format)
 {
     return sampleBytes <= maxSampleBytes
-           && RecordingLimits::fits(Track::valueCount(format, sampleBytes), format.sampleRate());
+           && SpectrogramLayout::recordingFits(Track::valueCount(format, sampleBytes), format.sampleRate());
 }
 
 // What the menu says under the species' name when a recording is not shown.

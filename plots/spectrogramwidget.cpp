@@ -6,7 +6,7 @@
 #include "base/parallelruns.h"
 #include "plots/plotreadout.h"
 #include "plots/plotstyle.h"
-#include "recording/recordinglimits.h"
+#include "analysis/spectrogramlayout.h"
 #include "recording/track.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@
 using libraryinternals::GridCells;
 
 namespace {
-constexpr int binsPerFrame = RecordingLimits::binsPerFrame;
+constexpr int binsPerFrame = SpectrogramLayout::binsPerFrame;
 // A run of frames worth a thread of its own when the map is filled: a few
 // milliseconds.
 constexpr qint64 framesPerRun = 2048;
@@ -172,9 +172,9 @@ int SpectrogramWidget::framesFor(const Track::Recording& recording)
     // a frame of the result behind it. A recording of more frames than the
     // worker's result holds gets no levels either: its grid stays empty
     // instead of taking gigabytes of cells.
-    const int step = RecordingLimits::frameStep(sampleRate);
+    const int step = SpectrogramLayout::frameStep(sampleRate);
     double frames = 0;
-    if (step > 0 && valueCount > 0 && RecordingLimits::framesFit(valueCount, sampleRate))
+    if (step > 0 && valueCount > 0 && SpectrogramLayout::framesFit(valueCount, sampleRate))
         frames = std::trunc(valueCount / double(step) - 1.0);
     return frames > 0 ? static_cast<int>(frames) : 0;
 }
@@ -195,7 +195,7 @@ void SpectrogramWidget::setAxis()
 {
     const Track::Recording recording = Track::instance()->recording();
     const int sampleRate = recording.format.sampleRate();
-    const int step = RecordingLimits::frameStep(sampleRate);
+    const int step = SpectrogramLayout::frameStep(sampleRate);
     frameCount = framesFor(recording);
     shownSampleRate = sampleRate;
 

@@ -1,7 +1,7 @@
 // Where the limits a recording is admitted under lie: the largest recording
 // whose values, waveform points and spectrogram all fit is admitted, one
 // sample value more is not, whichever structure binds at that rate.
-#include "recording/recordinglimits.h"
+#include "analysis/spectrogramlayout.h"
 
 #include <QtTest>
 
@@ -39,9 +39,9 @@ void TestRecordingLimits::fitsAtTheEdge()
     QFETCH(int, sampleRate);
     QFETCH(qint64, largestFitting);
 
-    QVERIFY(RecordingLimits::fits(largestFitting, sampleRate));
-    QVERIFY(!RecordingLimits::fits(largestFitting + 1, sampleRate));
-    QVERIFY(RecordingLimits::fits(0, sampleRate));
+    QVERIFY(SpectrogramLayout::recordingFits(largestFitting, sampleRate));
+    QVERIFY(!SpectrogramLayout::recordingFits(largestFitting + 1, sampleRate));
+    QVERIFY(SpectrogramLayout::recordingFits(0, sampleRate));
 }
 
 QTEST_APPLESS_MAIN(TestRecordingLimits)
