@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-class TestRecordingLimits : public QObject
+class TestSpectrogramLayout : public QObject
 {
     Q_OBJECT
 
@@ -14,7 +14,7 @@ private slots:
     void fitsAtTheEdge();
 };
 
-void TestRecordingLimits::fitsAtTheEdge_data()
+void TestSpectrogramLayout::fitsAtTheEdge_data()
 {
     QTest::addColumn<int>("sampleRate");
     QTest::addColumn<qint64>("largestFitting");
@@ -34,7 +34,7 @@ void TestRecordingLimits::fitsAtTheEdge_data()
     QTest::newRow("rate -1") << -1 << qint64(134217723);
 }
 
-void TestRecordingLimits::fitsAtTheEdge()
+void TestSpectrogramLayout::fitsAtTheEdge()
 {
     QFETCH(int, sampleRate);
     QFETCH(qint64, largestFitting);
@@ -44,5 +44,5 @@ void TestRecordingLimits::fitsAtTheEdge()
     QVERIFY(SpectrogramLayout::recordingFits(0, sampleRate));
 }
 
-QTEST_APPLESS_MAIN(TestRecordingLimits)
-#include "tst_recordinglimits.moc"
+QTEST_APPLESS_MAIN(TestSpectrogramLayout)
+#include "tst_spectrogramlayout.moc"
