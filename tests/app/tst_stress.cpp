@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QJsonArray>
@@ -24,6 +25,7 @@
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWidget>
 #include <QRandomGenerator>
@@ -195,6 +197,7 @@ private slots:
 
     void rapidChoicesWhilePlaying();
     void burstBetweenLongRecordingsDrawsOnlyTheLast();
+    void quickChoicesAroundRecordingsDrawnInTurnsShowOneRecording();
 
 private:
     // Runs `count` random choices in bursts of one to five, with a short turn
@@ -210,6 +213,11 @@ private:
     // allowance of the burst and whose grids differ in size.
     QString longPairSpecies = QStringLiteral("Baleine à bosse");
     QVector<Recording> longPair;
+    // Another, whose first recording is drawn in turns (more values than a
+    // long recording's least, at 96 kHz so that its levels stay few) and whose
+    // others are short, of a few distinct whole seconds.
+    QString turnsFirstSpecies = QStringLiteral("Rorqual commun");
+    QVector<Recording> turnsFirst;
     std::unique_ptr<MainWidget> window;
     JsonCaretaker* jsonCaretaker = nullptr;
     PlayerControls* controls = nullptr;
@@ -233,35 +241,44 @@ void TestStress::initTestCase()
     // Short recordings of different lengths and rates, so that the map changes
     // size from one to the next and a late result may be shorter or longer than
     // the map it is drawn into; small enough for the sanitizer builds.
-    const QStringList species{"Chouette hulotte", "Grenouille verte", "Loup gris", "Merle noir"};
-    const int rates[] = {44100, 22050, 16000};
     QJsonObject family;
     quint32 seed = 1;
+    // Writes a recording of noise and a tone, each with a seed of its own, and
+    // adds it to a species' recordings and list of sounds.
+    const auto addRecording = [this, &seed](const QString& relative, int sampleRate, int frames,
+                                            QVector<Recording>& recordings, QJsonArray& sounds) {
+        Recording recording;
+        recording.sampleRate = sampleRate;
+        recording.path = dataDir + relative;
+        recording.samples = noiseAndTone(frames, sampleRate, seed++);
+        recordings.append(recording);
+        sounds.append(relative);
+        return writeWav(recording);
+    };
+    const auto entryOf = [](const QString& image, const QJsonArray& sounds, const QString& description) {
+        return QJsonObject{
+            {"image", image}, {"sons", sounds}, {"credits", "Enregistrement de test"}, {"description", description}};
+    };
+
+    // Short recordings of different lengths and rates, so that the map changes
+    // size from one to the next and a late result may be shorter or longer than
+    // the map it is drawn into; small enough for the sanitizer builds.
+    const QStringList species{"Chouette hulotte", "Grenouille verte", "Loup gris", "Merle noir"};
+    const int rates[] = {44100, 22050, 16000};
     for (int s = 0; s < species.size(); ++s) {
         QVector<Recording> recordings;
         QJsonArray sounds;
-        for (int k = 0; k < 3; ++k, ++seed) {
-            Recording recording;
-            recording.sampleRate = rates[(s + k) % 3];
+        for (int k = 0; k < 3; ++k) {
+            const int rate = rates[(s + k) % 3];
             const double seconds = 0.4 + 0.3 * ((s * 3 + k) % 4);
-            const QString relative =
-                QStringLiteral("/sons/mono-%1hz-16bit-%2-%3.wav").arg(recording.sampleRate).arg(s).arg(k);
-            recording.path = dataDir + relative;
-            recording.samples = noiseAndTone(int(seconds * recording.sampleRate), recording.sampleRate, seed);
-            QVERIFY(writeWav(recording));
-            recordings.append(recording);
-            sounds.append(relative);
+            QVERIFY(addRecording(QStringLiteral("/sons/mono-%1hz-16bit-%2-%3.wav").arg(rate).arg(s).arg(k), rate,
+                                 int(seconds * rate), recordings, sounds));
         }
         const QString image = QStringLiteral("/images/%1.png").arg(s);
         QImage picture(32, 24, QImage::Format_RGB32);
         picture.fill(QColor(40 * s, 120, 60));
         QVERIFY(picture.save(dataDir + image, "PNG"));
-        QJsonObject entry;
-        entry.insert("image", image);
-        entry.insert("sons", sounds);
-        entry.insert("credits", "Enregistrement de test");
-        entry.insert("description", "Bruit et son pur.");
-        family.insert(species[s], entry);
+        family.insert(species[s], entryOf(image, sounds, "Bruit et son pur."));
         catalogue.insert(species[s], recordings);
     }
     {
@@ -271,22 +288,19 @@ void TestStress::initTestCase()
         const int seconds[] = {150, 120};
 #endif
         QJsonArray sounds;
-        for (int k = 0; k < 2; ++k, ++seed) {
-            Recording recording;
-            recording.sampleRate = 44100;
-            const QString relative = QStringLiteral("/sons/mono-44100hz-16bit-%1s.wav").arg(seconds[k]);
-            recording.path = dataDir + relative;
-            recording.samples = noiseAndTone(seconds[k] * recording.sampleRate, recording.sampleRate, seed);
-            QVERIFY(writeWav(recording));
-            longPair.append(recording);
-            sounds.append(relative);
-        }
-        QJsonObject entry;
-        entry.insert("image", "/images/0.png");
-        entry.insert("sons", sounds);
-        entry.insert("credits", "Enregistrement de test");
-        entry.insert("description", "Deux longs enregistrements.");
-        family.insert(longPairSpecies, entry);
+        for (int length : seconds)
+            QVERIFY(addRecording(QStringLiteral("/sons/mono-44100hz-16bit-%1s.wav").arg(length), 44100, length * 44100,
+                                 longPair, sounds));
+        family.insert(longPairSpecies, entryOf("/images/0.png", sounds, "Deux longs enregistrements."));
+    }
+    {
+        QJsonArray sounds;
+        const int rates[] = {96000, 22050, 16000};
+        const int seconds[] = {44, 2, 3};
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(addRecording(QStringLiteral("/sons/rorqual-%1.wav").arg(k + 1), rates[k], seconds[k] * rates[k],
+                                 turnsFirst, sounds));
+        family.insert(turnsFirstSpecies, entryOf("/images/1.png", sounds, "Un long enregistrement, puis deux courts."));
     }
     QFile json(dataDir + "/korimo_data.json");
     QVERIFY(json.open(QIODevice::WriteOnly));
@@ -508,6 +522,76 @@ void TestStress::burstBetweenLongRecordingsDrawsOnlyTheLast()
              qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(afterBurst - oneRecording)));
 #endif
     controls->reloadBuffer(false);
+}
+
+// Choices in quick succession around recordings drawn in turns (species whose
+// first recording is one, and the next recording chosen while its turns still
+// run): once the window is idle, the species' card, the duration, the waveform
+// and the spectrogram all show the one recording the playlist stands on, and
+// that recording's levels are drawn, not the flat colour of a fresh map.
+void TestStress::quickChoicesAroundRecordingsDrawnInTurnsShowOneRecording()
+{
+    QMap<QString, QVector<Recording>> species = catalogue;
+    species.insert(longPairSpecies, longPair);
+    species.insert(turnsFirstSpecies, turnsFirst);
+    const QStringList names = species.keys();
+    QQuickItem* root = window->findChild<QQuickWidget*>()->rootObject();
+    const auto item = [root](const char* name) { return root->findChild<QQuickItem*>(QString::fromLatin1(name)); };
+    QQuickItem* nameLabel = item("songNameLabel");
+    QQuickItem* recordingLine = item("recordingLine");
+    QQuickItem* timeSlider = item("timeSlider");
+    QVERIFY(nameLabel && recordingLine && timeSlider);
+    QCustomPlot* waveform = audio->findChild<QCustomPlot*>();
+
+    QRandomGenerator random(20270104u);
+    QString chosen;
+    for (int round = 0; round < 12; ++round) {
+        // Every other round opens on the species whose first recording is
+        // drawn in turns, the others on any species; up to three steps follow:
+        // that species or another, the next or the previous recording.
+        const int steps = 1 + int(random.bounded(4));
+        for (int step = 0; step < steps; ++step) {
+            const int index = playlist->currentIndex();
+            const quint32 kind = step == 0 ? (round % 2 == 0 ? 0 : 1) : random.bounded(4);
+            if (kind == 0 || chosen.isEmpty()) {
+                chosen = turnsFirstSpecies;
+                jsonCaretaker->sendPaths(chosen);
+            } else if (kind == 1) {
+                chosen = names[int(random.bounded(names.size()))];
+                jsonCaretaker->sendPaths(chosen);
+            } else if (kind == 2 && index + 1 < playlist->mediaCount()) {
+                controls->next();
+            } else if (kind == 3 && index > 0) {
+                controls->previous();
+            }
+            QTest::qWait(int(random.bounded(61)));
+        }
+
+        const ExpectedMap expectedMap = traffic->drain(60000);
+        const int index = playlist->currentIndex();
+        QVERIFY(index >= 0);
+        const Recording& expected = species.value(chosen).at(index);
+        const QString where = QStringLiteral("round %1, %2, recording %3").arg(round).arg(chosen).arg(index + 1);
+        QVERIFY2(!expectedMap.levels.isEmpty(),
+                 qPrintable(where
+                            + (ExpectedMap::clearedIn(traffic->cells) ? ": the map stayed flat"
+                                                                      : ": the map shows other levels")));
+
+        QCOMPARE(lastLoaded, expected.path);
+        QCOMPARE(nameLabel->property("text").toString(), chosen);
+        QVERIFY2(recordingLine->property("text").toString().startsWith(
+                     QStringLiteral("Enregistrement %1 / %2 : ").arg(index + 1).arg(species.value(chosen).size())),
+                 qPrintable(where));
+        QVERIFY2(recordingLine->property("text").toString().contains(QFileInfo(expected.path).fileName()),
+                 qPrintable(where));
+        const Track::Recording shown = Track::instance()->recording();
+        QCOMPARE(shown.format.sampleRate(), expected.sampleRate);
+        QCOMPARE(shown.data.size(), expected.samples.size() + 1);
+        QCOMPARE(waveform->graph(0)->dataCount(), shown.data.size());
+        QCOMPARE((waveform->graph(0)->data()->constEnd() - 1)->value, expected.samples.last() / 32768.0);
+        QTRY_COMPARE_WITH_TIMEOUT(timeSlider->property("to").toReal(),
+                                  qreal(expected.samples.size() / expected.sampleRate), 20000);
+    }
 }
 
 QTEST_MAIN(TestStress)
