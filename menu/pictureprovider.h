@@ -10,7 +10,7 @@
 // are scaled from it instead of decoding it again. Owned by the QML engine;
 // requestImage runs on the loading thread, stop() on any.
 
-#include "menu/picturereader.h"
+#include "picture/picturereader.h"
 
 #include <QDateTime>
 #include <QImage>

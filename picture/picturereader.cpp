@@ -1,6 +1,6 @@
-#include "menu/picturereader.h"
+#include "picture/picturereader.h"
 
-#include "menu/pngdownscaler.h"
+#include "picture/pngdownscaler.h"
 #include "base/regularfile.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // whole: a PNG is downscaled as it is decoded, a JPEG decoded reduced, any
 // other refused. Memory stays bounded for a 20000 × 20000 PNG.
 
-#include "menu/picturereader.h"
+#include "picture/picturereader.h"
 #include "tests/support/peakmemory.h"
 #include "tests/support/pngfixtures.h"
 

@@ -2,7 +2,7 @@
 // blocks each result pixel covers, interlaced pictures from their first pass,
 // and no picture at all for a file cut short, a stop request or a bound of nothing.
 
-#include "menu/pngdownscaler.h"
+#include "picture/pngdownscaler.h"
 #include "tests/support/pngfixtures.h"
 
 #include <QBuffer>

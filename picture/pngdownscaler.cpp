@@ -1,4 +1,4 @@
-#include "menu/pngdownscaler.h"
+#include "picture/pngdownscaler.h"
 
 #include <QIODevice>
 #include <QVector>
