@@ -19,6 +19,8 @@ packages=(
   libgl1-mesa-dri
   # sample catalogue
   tuxpaint-stamps-default sox libsox-fmt-all
+  # picture formats the suite checks are refused or weighed before decoding
+  libqt5svg5 qt5-image-formats-plugins
   # headless display, screenshots and input for the tests
   xvfb xauth x11-utils imagemagick xdotool libx11-dev
   # fuzzing

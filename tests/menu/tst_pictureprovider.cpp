@@ -1,9 +1,11 @@
 // The menu's picture provider: its URLs name any local file, awkward names
 // included; what it hands out fits the requested size, and never the largest
 // screen's; a huge picture is decoded once and scaled for every request, yet a
-// changed file is read again; a FIFO or a stopped provider gives no picture.
+// changed file is read again; a FIFO, an SVG that names one, a small file
+// whose header announces a huge picture, or a stopped provider gives no picture.
 
 #include "menu/pictureprovider.h"
+#include "tests/support/picturefixtures.h"
 #include "tests/support/pngfixtures.h"
 
 #include <QDir>
@@ -151,10 +153,26 @@ void TestPictureProvider::noPicture()
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     const QString picture = writePng(QStringLiteral("plain.png"), QSize(10, 10), Qt::gray);
 
+    const QString drawing = dir.filePath(QStringLiteral("names-a-fifo.svg"));
+    const QString lying = dir.filePath(QStringLiteral("lying.jpg"));
+    {
+        QFile svg(drawing);
+        QFile jpeg(lying);
+        QVERIFY(svg.open(QIODevice::WriteOnly) && svg.write(PictureFixtures::svg(fifo)) > 0);
+        const QImage small = PictureFixtures::bands(QSize(16, 16), Qt::red, Qt::blue);
+        QVERIFY(
+            jpeg.open(QIODevice::WriteOnly)
+            && jpeg.write(PictureFixtures::withDeclaredSize(PictureFixtures::jpeg(small, true), QSize(12000, 12000)))
+                   > 0);
+    }
+
     PictureProvider provider(largest);
     QSize size(1, 1);
-    QVERIFY(provider.requestImage(idFor(fifo), &size, QSize(100, 100)).isNull());
-    QVERIFY(size.isEmpty());
+    for (const QString& path : {fifo, drawing, lying}) {
+        QVERIFY(provider.requestImage(idFor(path), &size, QSize(100, 100)).isNull());
+        QVERIFY(size.isEmpty());
+        size = QSize(1, 1);
+    }
     QVERIFY(provider.requestImage(QStringLiteral("not a URL at all"), &size, QSize(100, 100)).isNull());
     QVERIFY(!provider.requestImage(idFor(picture), &size, QSize(100, 100)).isNull());
 

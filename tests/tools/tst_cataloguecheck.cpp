@@ -1,9 +1,14 @@
 // The catalogue tool's check: a catalogue with one problem of each kind gets
 // each reported once, in French, at its place; a clean one gets none; a data
-// folder that cannot be read is told apart from a bad catalogue.
+// folder that cannot be read is told apart from a bad catalogue. Pictures that
+// korimo refuses (a FIFO, an SVG that names one, small files whose headers
+// announce huge pictures) are reported with the reason, never waited for or
+// decoded.
 
 #include "tools/cataloguetool/cataloguecheck.h"
 #include "tests/tools/sourcetree.h"
+#include "tests/support/picturefixtures.h"
+#include "tests/support/pngfixtures.h"
 #include "tests/support/wavwriter.h"
 
 #include <QDir>
@@ -11,6 +16,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(CatalogueCheck::Kind)
 Q_DECLARE_METATYPE(QList<CatalogueCheck::Kind>)
@@ -33,6 +40,22 @@ QByteArray floatWav()
     return layout.bytes();
 }
 
+bool writeRefusedPictures(const QString& data)
+{
+    const QString fifo = data + "/images/tube.png";
+    const QString inside = data + "/images/interieure.png";
+    QFile png(inside);
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0
+        || !PngFixtures::writeHuge(inside, 10000, 10000, Qt::green, Qt::blue) || !png.open(QIODevice::ReadOnly))
+        return false;
+    const QImage small = PictureFixtures::bands(QSize(16, 16), Qt::green, Qt::blue);
+    return sourcetree::put(data + "/images/dessin.svg", PictureFixtures::svg(fifo))
+           && sourcetree::put(
+               data + "/images/progressive.jpg",
+               PictureFixtures::withDeclaredSize(PictureFixtures::jpeg(small, true), QSize(12000, 12000)))
+           && sourcetree::put(data + "/images/icone.png", PictureFixtures::icon(png.readAll(), QSize(16, 16)));
+}
+
 // A data folder with the recordings and pictures the catalogues below name.
 bool writeFiles(const QString& data)
 {
@@ -40,7 +63,7 @@ bool writeFiles(const QString& data)
            && sourcetree::put(data + "/sons/flottant.wav", floatWav())
            && sourcetree::put(data + "/images/merle.png", sourcetree::picture("PNG"))
            && sourcetree::put(data + "/images/grive.jpg", sourcetree::picture("JPEG"))
-           && sourcetree::put(data + "/images/abimee.png", "not a picture");
+           && sourcetree::put(data + "/images/abimee.png", "not a picture") && writeRefusedPictures(data);
 }
 
 const QByteArray cleanCatalogue = R"({
@@ -132,6 +155,22 @@ void TestCatalogueCheck::eachProblemOnce_data()
                        "Oiseaux / Rouge-gorge : image « /images/absente.png » absente",
                        "Oiseaux / Mésange : image « /images/abimee.png » illisible",
                        "Passereaux / Merle noir : aussi dans la famille « Oiseaux »"};
+    QTest::newRow("pictures korimo refuses")
+        << QByteArray(R"({
+  "Oiseaux": {
+    "Merle noir": {"image": "/images/tube.png", "sons": ["/sons/merle.wav"]},
+    "Grive musicienne": {"image": "/images/dessin.svg", "sons": ["/sons/merle.wav"]},
+    "Pic vert": {"image": "/images/progressive.jpg", "sons": ["/sons/merle.wav"]},
+    "Mésange": {"image": "/images/icone.png", "sons": ["/sons/merle.wav"]}
+  }
+})") << QList<Kind>{Kind::RefusedPicture, Kind::RefusedPicture, Kind::RefusedPicture, Kind::RefusedPicture}
+        << QStringList{"Oiseaux / Merle noir : image « /images/tube.png » refusée : ce n'est pas un fichier ordinaire",
+                       "Oiseaux / Grive musicienne : image « /images/dessin.svg » refusée : image SVG, un format que "
+                       "korimo ne lit pas",
+                       "Oiseaux / Pic vert : image « /images/progressive.jpg » refusée : JPEG progressif de 12000 × "
+                       "12000 pixels : son décodeur prendrait",
+                       "Oiseaux / Mésange : image « /images/icone.png » refusée : icône dont l'image PNG intérieure "
+                       "fait 10000 × 10000 pixels"};
 }
 
 void TestCatalogueCheck::eachProblemOnce()

@@ -2,14 +2,13 @@
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/jsoncaretaker.h"
+#include "picture/picturereader.h"
 #include "tools/cataloguetool/recordingverdict.h"
 #include "recording/track.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QImage>
-#include <QImageReader>
 #include <QJsonValue>
 #include <QSet>
 
@@ -142,6 +141,8 @@ QString CatalogueCheck::kindName(Kind kind)
         return QStringLiteral("image-absente");
     case Kind::UnreadablePicture:
         return QStringLiteral("image-illisible");
+    case Kind::RefusedPicture:
+        return QStringLiteral("image-refusee");
     case Kind::SpeciesInTwoFamilies:
         return QStringLiteral("espece-en-double");
     }
@@ -307,13 +308,16 @@ void CatalogueCheck::checkFiles(const QString& jsonPath, const QJsonObject& cata
                 if (!QFileInfo::exists(picturePath)) {
                     add(Kind::MissingPicture, family, species, picture,
                         QStringLiteral("image « %1 » absente%2").arg(picture, slashHint(picture)));
-                } else {
-                    QImageReader reader(picturePath);
-                    if (reader.read().isNull())
-                        add(Kind::UnreadablePicture, family, species, picture,
-                            QStringLiteral("image « %1 » illisible : ni PNG, ni JPEG, ni un autre format connu, "
-                                           "ou abîmée")
-                                .arg(picture));
+                } else if (PictureReader reader(picturePath); reader.isDamaged()) {
+                    add(Kind::UnreadablePicture, family, species, picture,
+                        QStringLiteral("image « %1 » illisible : %2").arg(picture, reader.refusal()));
+                } else if (!reader.isReadable()) {
+                    add(Kind::RefusedPicture, family, species, picture,
+                        QStringLiteral("image « %1 » refusée : %2").arg(picture, reader.refusal()));
+                } else if (reader.read(QSize(512, 512)).isNull()) {
+                    // Read as the menu would show it on the card.
+                    add(Kind::UnreadablePicture, family, species, picture,
+                        QStringLiteral("image « %1 » illisible : abîmée ou tronquée").arg(picture));
                 }
             }
 

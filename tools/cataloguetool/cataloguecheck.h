@@ -27,6 +27,7 @@ public:
         RefusedRecording,
         MissingPicture,
         UnreadablePicture,
+        RefusedPicture,
         SpeciesInTwoFamilies,
     };
 
