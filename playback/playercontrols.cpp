@@ -251,7 +251,7 @@ void PlayerControls::playlistPositionChanged(int position)
     const QAudioFormat format = file.audioFormat();
     // Checked before anything is read, and again on what was read: the file
     // may have changed meanwhile.
-    const qint64 announcedBytes = qMax<qint64>(0, file.size() - file.dataOffset());
+    const qint64 announcedBytes = file.sampleBytes();
     QByteArray samples;
     if (!fitsInMemory(announcedBytes, format) || !file.readSamples(samples, maxSampleBytes)
         || !fitsInMemory(samples.size(), format)) {

@@ -75,40 +75,35 @@ bool WavFile::parseHeader()
     if (formatCode > 1)
         return false;
 
+    // Where the samples are depends on finding the "data" chunk: first past the
+    // format chunk as its size says, then, where that leads to none, past the
+    // extension as its own size field says (writers get one or the other wrong).
     const quint32 formatChunkSize = read32(bytes + 16, bigEndian);
-    if (formatChunkSize > plainFormatChunkSize) {
-        // The extension's own size field, not the chunk size, says how much to skip.
-        const QByteArray sizeField = peek(2);
-        if (sizeField.size() < 2)
+    const qint64 declaredFormatEnd = 20 + qint64(qMax(formatChunkSize, plainFormatChunkSize)) + (formatChunkSize & 1);
+    qint64 dataSize = -1;
+    qint64 dataStart = findDataChunk(declaredFormatEnd, bigEndian, dataSize);
+    if (dataStart < 0) {
+        if (!seek(headerSize))
             return false;
-        const qint64 extension = 2 + qint64(read16(sizeField.constData(), bigEndian));
-        if (skip(extension) < extension)
-            return false;
-    }
-
-    // The chunk after the format chunk must at least have its header.
-    const qint64 formatEnd = pos();
-    if (skip(chunkHeaderSize) < chunkHeaderSize)
-        return false;
-    qint64 dataStart = pos();
-
-    // The samples are in the "data" chunk, which other chunks may precede.
-    // A file in which no "data" chunk is found that way keeps the samples
-    // right after the chunk that follows the format chunk, whatever its name.
-    qint64 chunkStart = formatEnd;
-    for (int chunk = 0; chunk < maxChunksBeforeData; ++chunk) {
-        if (!seek(chunkStart))
-            break;
-        const QByteArray chunkHeader = read(chunkHeaderSize);
-        if (chunkHeader.size() < chunkHeaderSize)
-            break;
-        if (chunkHeader.startsWith("data")) {
-            dataStart = chunkStart + chunkHeaderSize;
-            break;
+        if (formatChunkSize > plainFormatChunkSize) {
+            const QByteArray sizeField = peek(2);
+            if (sizeField.size() < 2)
+                return false;
+            const qint64 extension = 2 + qint64(read16(sizeField.constData(), bigEndian));
+            if (skip(extension) < extension)
+                return false;
         }
-        // Chunk bodies are padded to an even length.
-        const qint64 bodySize = read32(chunkHeader.constData() + 4, bigEndian);
-        chunkStart += chunkHeaderSize + bodySize + (bodySize & 1);
+        // The chunk after the format chunk must at least have its header.
+        const qint64 formatEnd = pos();
+        if (skip(chunkHeaderSize) < chunkHeaderSize)
+            return false;
+        const qint64 afterNextHeader = pos();
+        // A file in which no "data" chunk is found either way keeps the samples
+        // right after the chunk that follows the format chunk, whatever its
+        // name, up to the end.
+        dataStart = findDataChunk(formatEnd, bigEndian, dataSize);
+        if (dataStart < 0)
+            dataStart = afterNextHeader;
     }
     if (!seek(dataStart))
         return false;
@@ -124,7 +119,70 @@ bool WavFile::parseHeader()
 
     m_audioFormat = format;
     m_dataOffset = pos();
+    m_declaredDataSize = dataSize;
     return true;
+}
+
+qint64 WavFile::findDataChunk(qint64 chunkStart, bool bigEndian, qint64& dataSize)
+{
+    for (int chunk = 0; chunk < maxChunksBeforeData; ++chunk) {
+        if (!seek(chunkStart))
+            return -1;
+        const QByteArray chunkHeader = read(chunkHeaderSize);
+        if (chunkHeader.size() < chunkHeaderSize)
+            return -1;
+        const qint64 bodySize = read32(chunkHeader.constData() + 4, bigEndian);
+        if (chunkHeader.startsWith("data")) {
+            dataSize = bodySize;
+            return chunkStart + chunkHeaderSize;
+        }
+        // Chunk bodies are padded to an even length.
+        chunkStart += chunkHeaderSize + bodySize + (bodySize & 1);
+    }
+    return -1;
+}
+
+bool WavFile::chunkStartsAt(qint64 offset)
+{
+    if (!seek(offset))
+        return false;
+    const QByteArray chunkHeader = read(chunkHeaderSize);
+    if (chunkHeader.size() < chunkHeaderSize || chunkHeader.at(0) == ' ')
+        return false;
+    // Chunk ids are letters, digits, spaces and underscores ("LIST", "id3 ",
+    // "_PMX"), and the chunk fits in the file.
+    const auto idCharacter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '_';
+    };
+    if (!std::all_of(chunkHeader.cbegin(), chunkHeader.cbegin() + 4, idCharacter))
+        return false;
+    const bool bigEndian = m_audioFormat.byteOrder() == QAudioFormat::BigEndian;
+    return offset + chunkHeaderSize + qint64(read32(chunkHeader.constData() + 4, bigEndian)) <= size();
+}
+
+qint64 WavFile::sampleBytes()
+{
+    const qint64 bounded = boundedSampleBytes();
+    return bounded >= 0 ? bounded : qMax<qint64>(0, size() - m_dataOffset);
+}
+
+qint64 WavFile::boundedSampleBytes()
+{
+    // The size is a hint only: the file may have shrunk or grown since it was
+    // opened, and a /proc file's size reads 0 whatever it holds.
+    const qint64 held = qMax<qint64>(0, size() - m_dataOffset);
+    // A size of 0 or 0xFFFFFFFF is what a writer puts before it knows.
+    const qint64 declared = m_declaredDataSize;
+    if (declared <= 0 || declared == 0xffffffff || declared >= held)
+        return -1;
+    // Other chunks (LIST, id3...) may follow the data, after its pad byte or,
+    // from careless writers, right after it. Bytes past the declared size
+    // that are not a chunk are a file still being written, whose size field
+    // lags behind the samples it holds.
+    const qint64 end = m_dataOffset + declared;
+    const bool followed = chunkStartsAt(end + (declared & 1)) || ((declared & 1) && chunkStartsAt(end));
+    seek(m_dataOffset);
+    return followed ? declared : -1;
 }
 
 qint64 WavFile::readInParallel(char* out, qint64 count)
@@ -180,11 +238,10 @@ qint64 WavFile::readInParallel(char* out, qint64 count)
 bool WavFile::readSamples(QByteArray& samples, qint64 maxBytes)
 {
     samples.clear();
+    const qint64 bounded = boundedSampleBytes();
     if (!seek(m_dataOffset))
         return true;
-    // The size is a hint only: the file may have shrunk or grown since it was
-    // opened, and a /proc file's size reads 0 whatever it holds.
-    const qint64 expected = qMax<qint64>(0, size() - m_dataOffset);
+    const qint64 expected = bounded >= 0 ? bounded : qMax<qint64>(0, size() - m_dataOffset);
     if (expected > maxBytes)
         return false;
 
@@ -194,7 +251,7 @@ bool WavFile::readSamples(QByteArray& samples, qint64 maxBytes)
     qint64 got = readInParallel(bytes.data(), expected);
     if (got < expected) {
         bytes.resize(int(got));
-    } else {
+    } else if (bounded < 0) {
         char chunk[64 * 1024];
         for (;;) {
             const qint64 count = read(chunk, sizeof chunk);

@@ -26,12 +26,27 @@ public:
     // Where the sample bytes begin; meaningful only after an accepted header.
     qint64 dataOffset() const;
 
-    // The sample bytes from dataOffset() to the end of what the file holds
-    // now, into samples. False, with samples empty, when there are more than
-    // maxBytes of them.
+    // How many sample bytes the file holds as it stands, a hint for
+    // readSamples: the data chunk's declared size where that is fewer than the
+    // file holds and another chunk follows them, else all that follows
+    // dataOffset() (a file still being written, or one whose data chunk was
+    // not found). Leaves the file at dataOffset().
+    qint64 sampleBytes();
+
+    // The sample bytes from dataOffset(), as the data chunk bounds them or to
+    // the end of what the file holds now, into samples. False, with samples
+    // empty, when there are more than maxBytes of them.
     bool readSamples(QByteArray& samples, qint64 maxBytes);
 
 private:
+    // The offset of the body of the first "data" chunk in the chain of chunks
+    // that starts at chunkStart, its declared size in dataSize; -1 when the
+    // chain leads to none.
+    qint64 findDataChunk(qint64 chunkStart, bool bigEndian, qint64& dataSize);
+    // The data chunk's declared size where it bounds the samples, else -1.
+    qint64 boundedSampleBytes();
+    // Whether the header of a chunk that fits in the file stands at offset.
+    bool chunkStartsAt(qint64 offset);
     // Reads up to `count` bytes from the current position, which must be
     // dataOffset(), into `out`; returns how many it got, the position then
     // being that much further on.
@@ -39,6 +54,8 @@ private:
 
     QAudioFormat m_audioFormat;
     qint64 m_dataOffset = 0;
+    // The data chunk's size field; -1 when none was found.
+    qint64 m_declaredDataSize = -1;
 };
 
 #endif

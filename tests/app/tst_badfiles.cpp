@@ -98,6 +98,12 @@ void TestBadFiles::playlistOfBadFiles()
         QFile file(dataDir + path);
         return file.resize(file.size() + qint64(minutes) * 60 * sampleRate * 2) ? path : QString();
     };
+    const QByteArray infoChunk = WavLayout().chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
+    QByteArray wrongExtensionSize = layoutWith([](WavLayout& w) {
+        w.formatChunkSize = 18;
+        w.extensionSize = 0;
+    });
+    wrongExtensionSize.replace(36, 2, "\xff\xff");
     const auto good = [](int sampleRate, int channels, double seconds) {
         WavLayout layout;
         layout.sampleRate = quint32(sampleRate);
@@ -147,6 +153,10 @@ void TestBadFiles::playlistOfBadFiles()
          false},
         {write("rifx-mono-8000hz-16bit.wav", layoutWith([](WavLayout& w) { w.chunkId = "RIFX"; })), true, 4001, 0.5,
          49},
+        // Chunks after the samples are not drawn as samples; nor is what a
+        // wrong extension size would skip to.
+        {write("list-after-data.wav", layoutWith([](WavLayout&) {}) + infoChunk), true, 4001, 0.5, 49},
+        {write("fmt18-extension-size-65535.wav", wrongExtensionSize), true, 4001, 0.5, 49},
         {write("list-before-fmt.wav", layoutWith([](WavLayout& w) {
                    w.chunksBeforeFormat = w.chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
                })),

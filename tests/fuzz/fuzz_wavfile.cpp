@@ -1,5 +1,6 @@
 // Fuzzes the WAV header reader and what the player does with an accepted file:
-// read the sample bytes from the data offset to the end and hand format and
+// read the sample bytes from the data offset, as the data chunk bounds them,
+// and hand format and
 // bytes to the current-track record, which converts them by their format.
 //
 // The input is the whole file. Whether it is accepted, where its samples begin
@@ -16,6 +17,7 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -28,14 +30,32 @@ quint32 number(const uint8_t* bytes, int width, bool bigEndian)
     return value;
 }
 
+// The first chunk named "data" among the 1000 chunks from `chunk` (sizes padded
+// to even) whose 8-byte header the file holds: the offset of its body and its
+// declared size, or -1.
+qint64 dataChunk(const uint8_t* data, size_t size, qint64 chunk, bool rifx, qint64& declared)
+{
+    for (int i = 0; i < 1000 && chunk + 8 <= qint64(size); ++i) {
+        const qint64 body = number(data + chunk + 4, 4, rifx);
+        if (std::memcmp(data + chunk, "data", 4) == 0) {
+            declared = body;
+            return chunk + 8;
+        }
+        chunk += 8 + body + (body & 1);
+    }
+    return -1;
+}
+
 // Where the samples of a file with this layout begin, or -1 when the reader
 // must refuse it: the 36 fixed bytes, "RIFF" or "RIFX", "fmt " at 12, format
-// code 0 or 1, the extension (when the chunk size is above 16) and the 8-byte
-// header of the next chunk all present. The samples follow the header of the
-// first chunk named "data" among the next 1000 chunks (sizes padded to even),
-// or else the header of the chunk right after the format chunk.
-qint64 expectedDataOffset(const uint8_t* data, size_t size)
+// code 0 or 1. The samples follow a "data" chunk found past the format chunk
+// as its size (16 at least) says; failing that, the extension (when the chunk
+// size is above 16) and the 8-byte header of the next chunk must be present,
+// and the samples follow a "data" chunk found past the extension as its own
+// size field says, or else the header of the chunk right after it.
+qint64 expectedDataOffset(const uint8_t* data, size_t size, qint64& declared)
 {
+    declared = -1;
     if (size < 36)
         return -1;
     const bool riff = std::memcmp(data, "RIFF", 4) == 0;
@@ -44,22 +64,49 @@ qint64 expectedDataOffset(const uint8_t* data, size_t size)
         return -1;
     if (number(data + 20, 2, rifx) > 1)
         return -1;
+    const quint32 formatSize = number(data + 16, 4, rifx);
+    const qint64 declaredEnd = 20 + qint64(qMax<quint32>(formatSize, 16)) + (formatSize & 1);
+    const qint64 found = dataChunk(data, size, declaredEnd, rifx, declared);
+    if (found >= 0)
+        return found;
     qint64 formatEnd = 36;
-    if (number(data + 16, 4, rifx) > 16) {
+    if (formatSize > 16) {
         if (size < 38)
             return -1;
         formatEnd += 2 + qint64(number(data + 36, 2, rifx));
     }
     if (formatEnd + 8 > qint64(size))
         return -1;
-    qint64 chunk = formatEnd;
-    for (int i = 0; i < 1000 && chunk + 8 <= qint64(size); ++i) {
-        if (std::memcmp(data + chunk, "data", 4) == 0)
-            return chunk + 8;
-        const qint64 body = number(data + chunk + 4, 4, rifx);
-        chunk += 8 + body + (body & 1);
+    const qint64 next = dataChunk(data, size, formatEnd, rifx, declared);
+    return next >= 0 ? next : formatEnd + 8;
+}
+
+// A chunk header at `at`: an id of letters, digits, spaces (not first) and
+// underscores, and a body that fits in the file.
+bool chunkAt(const uint8_t* data, size_t size, qint64 at, bool rifx)
+{
+    if (at + 8 > qint64(size) || data[at] == ' ')
+        return false;
+    for (qint64 i = at; i < at + 4; ++i) {
+        const char c = char(data[i]);
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '_')
+            return false;
     }
-    return formatEnd + 8;
+    return at + 8 + qint64(number(data + at + 4, 4, rifx)) <= qint64(size);
+}
+
+// How many sample bytes follow the offset: the declared size where it is
+// neither 0 nor 0xFFFFFFFF, fewer than the file holds, and followed by a
+// chunk (after the pad byte of an odd size, or right after it); else all.
+qint64 expectedSampleBytes(const uint8_t* data, size_t size, qint64 offset, qint64 declared, bool rifx)
+{
+    const qint64 held = qint64(size) - offset;
+    if (declared <= 0 || declared == 0xffffffff || declared >= held)
+        return held;
+    const qint64 end = offset + declared;
+    const bool followed = chunkAt(data, size, end + (declared & 1), rifx)
+                          || ((declared & 1) && chunkAt(data, size, end, rifx));
+    return followed ? declared : held;
 }
 
 // The first channel's sample of each whole frame, read by the declared width
@@ -97,7 +144,8 @@ QVector<qreal> expectedValues(const QAudioFormat& format, const QByteArray& byte
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = writeFuzzInput(QStringLiteral("recording.wav"), data, size);
-    const qint64 expectedOffset = expectedDataOffset(data, size);
+    qint64 declared = -1;
+    const qint64 expectedOffset = expectedDataOffset(data, size, declared);
 
     WavFile file(nullptr);
     if (!file.load(path)) {
@@ -125,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // As the player does it.
     QByteArray samples;
     KORIMO_FUZZ_CHECK(file.readSamples(samples, qint64(size)));
-    KORIMO_FUZZ_CHECK(samples.size() == qint64(size) - offset);
+    KORIMO_FUZZ_CHECK(samples.size() == expectedSampleBytes(data, size, offset, declared, bigEndian));
     KORIMO_FUZZ_CHECK(std::memcmp(samples.constData(), data + offset, size_t(samples.size())) == 0);
     file.close();
 

@@ -99,6 +99,22 @@ QVector<FuzzSeed> makeWavFiles()
         add(QStringLiteral("format-code-%1.wav").arg(code), layout);
     }
 
+    // Chunks after the data, which bound the samples.
+    const QByteArray info = mono.chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
+    const QByteArray oddSamples = frames(15, 1, 1);
+    add(QStringLiteral("list-after-data.wav"), mono);
+    seeds.last().bytes += info;
+    WavLayout oddThenId3 = mono;
+    oddThenId3.bitsPerSample = 8;
+    oddThenId3.samples = oddSamples;
+    add(QStringLiteral("odd-data-pad-then-id3.wav"), oddThenId3);
+    seeds.last().bytes += QByteArray(1, '\0') + mono.chunk("id3 ", QByteArray(10, '\x01'));
+    add(QStringLiteral("second-data-chunk.wav"), mono);
+    seeds.last().bytes += mono.chunk("data", frames(8, 1));
+    add(QStringLiteral("fmt18-extension-size-wrong.wav"), withFormatChunk(mono, 18, 0));
+    seeds.last().bytes[36] = '\xff';
+    seeds.last().bytes[37] = '\xff';
+
     for (quint16 bits : {quint16(8), quint16(24), quint16(32), quint16(0), quint16(0xFFFF)}) {
         WavLayout layout = mono;
         layout.bitsPerSample = bits;

@@ -24,6 +24,8 @@ private slots:
     void unreadablePaths();
     void readSamples_data();
     void readSamples();
+    void samplesEndWithTheDataChunk_data();
+    void samplesEndWithTheDataChunk();
     void sizeThatReadsZero();
 
 private:
@@ -397,6 +399,73 @@ void TestWavFile::readSamples()
     QCOMPARE(samples.size(), expectedBytes);
     if (read)
         QCOMPARE(samples, (layout.bytes() + appended).mid(44, expectedBytes));
+}
+
+void TestWavFile::samplesEndWithTheDataChunk_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<QByteArray>("samples");
+
+    WavLayout layout;
+    layout.samples = someSamples;
+    const QByteArray canonical = layout.bytes();
+    const QByteArray info = layout.chunk("LIST", listBody);
+    const auto withDataSize = [&layout](QByteArray bytes, quint32 size) {
+        return bytes.replace(40, 4, layout.number(size, 4));
+    };
+
+    QTest::newRow("LIST after the data") << canonical + info << qint64(44) << someSamples;
+    QTest::newRow("second data chunk") << canonical + layout.chunk("data", "\x11\x22") << qint64(44) << someSamples;
+    WavLayout odd = layout;
+    odd.bitsPerSample = 8;
+    odd.samples = "\x01\x02\x03";
+    QTest::newRow("odd data, pad byte, id3")
+        << odd.bytes() + QByteArray(1, '\0') + odd.chunk("id3 ", "ID3\x03") << qint64(44) << QByteArray("\x01\x02\x03");
+    QTest::newRow("odd data, no pad byte, LIST") << odd.bytes() + info << qint64(44) << QByteArray("\x01\x02\x03");
+    QTest::newRow("odd data, pad byte at the end")
+        << odd.bytes() + QByteArray(1, '\0') << qint64(44) << QByteArray("\x01\x02\x03", 4);
+
+    // A size the writer has not filled in yet, one past the end of the file and
+    // bytes past it that are no chunk: the samples run to the end, as the
+    // file holds them while it is written.
+    QTest::newRow("data size 0") << withDataSize(canonical, 0) << qint64(44) << someSamples;
+    QTest::newRow("data size 0xFFFFFFFF, then LIST")
+        << withDataSize(canonical, 0xffffffff) + info << qint64(44) << someSamples + info;
+    QTest::newRow("data size past the end") << withDataSize(canonical, 1000) << qint64(44) << someSamples;
+    QTest::newRow("grown past the data size") << withDataSize(canonical, 4) << qint64(44) << someSamples;
+
+    // A format chunk of 18 bytes whose extension size says 65535: the chunk
+    // size finds the data.
+    QByteArray wrongExtension = [] {
+        WavLayout w;
+        w.formatChunkSize = 18;
+        w.extensionSize = 0;
+        w.samples = someSamples;
+        return w.bytes();
+    }();
+    wrongExtension[36] = '\xff';
+    wrongExtension[37] = '\xff';
+    QTest::newRow("format chunk 18, extension size 65535") << wrongExtension << qint64(46) << someSamples;
+}
+
+// Other chunks after the samples (editors write LIST and id3 ones there) are
+// not samples, nor is a second data chunk.
+void TestWavFile::samplesEndWithTheDataChunk()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, offset);
+    QFETCH(QByteArray, samples);
+
+    WavFile file(nullptr);
+    QVERIFY(file.load(write(QStringLiteral("end-%1.wav").arg(QTest::currentDataTag()), bytes)));
+    QCOMPARE(file.dataOffset(), offset);
+    QCOMPARE(file.sampleBytes(), qint64(samples.size()));
+    QCOMPARE(file.pos(), offset);
+    QByteArray read;
+    QVERIFY(file.readSamples(read, 1 << 20));
+    QCOMPARE(read, samples);
+    QVERIFY(!file.readSamples(read, samples.size() - 1));
 }
 
 // A /proc file's size reads 0 however much it holds: its header and samples

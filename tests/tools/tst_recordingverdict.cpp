@@ -83,6 +83,19 @@ void TestRecordingVerdict::judgesAsTheProgramReads_data()
     QByteArray noData = layout([](WavLayout& l) { l.chunksAfterFormat = l.chunk("LIST", "abcd"); });
     noData.replace("data", "junk");
     QTest::newRow("no data chunk") << noData << true << refused << "aucun bloc « data »";
+    QTest::newRow("no data chunk, bytes that name none") << layout([](WavLayout& l) {
+        l.chunksAfterFormat = "\x01\x02\x03\x04" + l.number(4, 4) + "abcd";
+        l.dataId = "junk";
+    }) << true << refused << "les octets 01 02 03 04 comme";
+
+    // What follows the data chunk, and a wrong extension size, are no samples.
+    QTest::newRow("LIST after the data") << plain.bytes() + plain.chunk("LIST", "abcd") << true << accepted
+                                         << QString();
+    QTest::newRow("format chunk 18, extension size 65535") << layout([](WavLayout& l) {
+                                                                  l.formatChunkSize = 18;
+                                                                  l.extensionSize = 0;
+                                                              }).replace(36, 2, "\xff\xff")
+                                                           << true << accepted << QString();
 }
 
 void TestRecordingVerdict::judgesAsTheProgramReads()

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 // What the program's reader looks at.
@@ -25,6 +27,16 @@ QString formatCodeText(quint16 code)
     if (code == extensibleFormatCode)
         return QStringLiteral("en-tête WAVE_FORMAT_EXTENSIBLE");
     return QStringLiteral("son compressé (code de format %1)").arg(code);
+}
+
+// What the reader took for a chunk's id: its name when it reads as one, else
+// its bytes, which may be anything.
+QString chunkName(const QByteArray& id)
+{
+    const bool readable = std::all_of(id.cbegin(), id.cend(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+    if (readable)
+        return QStringLiteral("le bloc « %1 »").arg(QString::fromLatin1(id));
+    return QStringLiteral("les octets %1").arg(QString::fromLatin1(id.toHex(' ')));
 }
 
 } // namespace
@@ -66,9 +78,8 @@ RecordingVerdict::RecordingVerdict(const QString& path)
         // The reader found a "data" chunk when one ends right at its offset.
         const QByteArray chunkId = file.read(4);
         if (chunkId != "data")
-            refuse(QStringLiteral("aucun bloc « data » : korimo lirait ce qui suit le bloc « %1 » comme des "
-                                  "échantillons")
-                       .arg(QString::fromLatin1(chunkId)));
+            refuse(QStringLiteral("aucun bloc « data » : korimo lirait ce qui suit %1 comme des échantillons")
+                       .arg(chunkName(chunkId)));
     }
 }
 
