@@ -142,8 +142,8 @@ void PlayerControls::announceCurrentFile(int position)
 {
     if (position < 0)
         return;
-    const QUrl url = playlist->media(position).request().url();
-    emit newCurrentFile(position, playlist->mediaCount(), QFileInfo(url.toLocalFile()).fileName());
+    const QString fileName = fileNameOf(playlist->media(position));
+    emit newCurrentFile(position, playlist->mediaCount(), QFileInfo(fileName).fileName());
 }
 
 void PlayerControls::setState(QMediaPlayer::State state)

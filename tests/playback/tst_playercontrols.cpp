@@ -700,7 +700,8 @@ void TestPlayerControls::problemsAnnounced_data()
 }
 
 // What is said of each recording that is not drawn, and when: the reader's
-// verdict when it becomes current, the player's when it gives up on it.
+// verdict when it becomes current, the player's when it gives up on it. The
+// recording line names it all the same, a FIFO as much as a file.
 void TestPlayerControls::problemsAnnounced()
 {
     QFETCH(QString, name);
@@ -722,9 +723,12 @@ void TestPlayerControls::problemsAnnounced()
     takeLog();
 
     QSignalSpy spy(controls.get(), &PlayerControls::newProblem);
+    QSignalSpy lines(controls.get(), &PlayerControls::newCurrentFile);
     controls->next();
     // The player either keeps the item or, after an error, moves past the end.
     QTRY_VERIFY_WITH_TIMEOUT(settled(player) && playlist->currentIndex() != 0, playerTimeout);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.first(), (QList<QVariant>{1, 2, name}));
     QStringList announced;
     for (const QList<QVariant>& arguments : spy)
         announced << arguments.at(0).toString();
