@@ -1,5 +1,6 @@
 #include "catalogue/jsoncaretaker.h"
 
+#include "base/showntext.h"
 #include "catalogue/cataloguefile.h"
 #include "recording/track.h"
 
@@ -149,8 +150,14 @@ void JsonCaretaker::sendPaths(QString species)
         paths.append(dataDir + recordingText(sound));
     Track::instance()->setPaths(paths);
 
-    Track::instance()->setCopyrights(entry.value(creditsKey).toString());
-    Track::instance()->setDescription(entry.value(descriptionKey).toString());
+    // The record holds the texts as the menu lays them out, bounded once here.
+    Track::instance()->setCopyrights(ShownText::bounded(entry.value(creditsKey).toString()));
+    Track::instance()->setDescription(ShownText::bounded(entry.value(descriptionKey).toString()));
 
     emit newTrack();
+}
+
+QString JsonCaretaker::shownText(const QString& text) const
+{
+    return ShownText::bounded(text);
 }

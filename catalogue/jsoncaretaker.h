@@ -47,6 +47,10 @@ public slots:
     void sendPaths(QString species);
     QVariantList getFamily();
     QVariantList getEspeces(QString family);
+    // A family's, species' or file's name as the menu lays it out: names are
+    // the catalogue's identifiers and go back and forth whole, but one of
+    // megabytes is shown cut (see ShownText).
+    QString shownText(const QString& text) const;
 
 private:
     QJsonDocument document;

@@ -2,6 +2,7 @@
 
 #include "base/freshvector.h"
 #include "base/parallelruns.h"
+#include "base/showntext.h"
 #include "plots/plotreadout.h"
 #include "plots/plotstyle.h"
 #include "recording/track.h"
@@ -87,7 +88,8 @@ QString AudioWidget::readoutAt(double time) const
 
 void AudioWidget::setLoadedFileLabel()
 {
-    titleText = Track::instance()->getName();
+    // Eliding measures the whole text, at every resize.
+    titleText = ShownText::bounded(Track::instance()->getName());
     fitTitle();
 }
 

@@ -96,7 +96,7 @@ Flickable {
 
                 contentItem: CatalogueLabel {
                     objectName: "familyButtonLabel"
-                    text: familyButton.text
+                    text: jsoncare.shownText(familyButton.text)
                     horizontalAlignment: Text.AlignHCenter
                     // As the style colours a button's text.
                     color: familyButton.enabled && (familyButton.down || familyButton.checked || familyButton.highlighted)

@@ -58,8 +58,13 @@ Item {
             objectName: "description"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
             textFormat: Text.PlainText
+            // A word wider than the window is broken rather than run off it; a
+            // description longer than its room ends with an ellipsis where the
+            // room ends, and leaves the picture its share.
+            Layout.maximumHeight: zoomPix.height * 0.4
+            elide: Text.ElideRight
             lineHeight: 3
             font.pixelSize: Math.round(zoomPix.basePixelSize)
 
@@ -74,8 +79,10 @@ Item {
             objectName: "infoLabel"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
             textFormat: Text.PlainText
+            Layout.maximumHeight: zoomPix.height * 0.2
+            elide: Text.ElideRight
 
             Connections {
                 target: jsoncare

@@ -4,7 +4,8 @@ import "catalogue.js" as Catalogue
 
 // Which recording of the chosen species the player stands on: its place in the
 // playlist, the count, and its file name ("Enregistrement 2 / 3 : merle-2.wav").
-// Empty while the playlist is. Follows the context property playercontrols.
+// Empty while the playlist is. Follows the context property playercontrols; the
+// file name is bounded as the catalogue service shows names.
 CatalogueLabel {
     id: line
     objectName: "recordingLine"
@@ -13,7 +14,7 @@ CatalogueLabel {
         target: playercontrols
         function onNewCurrentFile(indexFile, nbfiles, fileName) {
             line.text = nbfiles > 0
-                    ? "Enregistrement " + (indexFile + 1) + " / " + nbfiles + " : " + Catalogue.isolated(fileName)
+                    ? "Enregistrement " + (indexFile + 1) + " / " + nbfiles + " : " + Catalogue.isolated(jsoncare.shownText(fileName))
                     : ""
         }
     }

@@ -93,7 +93,7 @@ ColumnLayout {
 
             Connections {
                 target: jsoncare
-                function onNewTrack() { songNameLabel.text = track.getName() }
+                function onNewTrack() { songNameLabel.text = jsoncare.shownText(track.getName()) }
             }
         }
 

@@ -114,7 +114,7 @@ Frame {
 
             contentItem: CatalogueLabel {
                 objectName: "speciesEntryLabel"
-                text: Catalogue.isolated(speciesName) + " - " + nbTracks + " fichier(s)"
+                text: Catalogue.isolated(jsoncare.shownText(speciesName)) + " - " + nbTracks + " fichier(s)"
                 // The font is the entry's, which a label inherits; the chosen
                 // entry's text stands out beside its highlighted background.
                 font.bold: entry.highlighted

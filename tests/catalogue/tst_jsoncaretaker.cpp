@@ -5,6 +5,8 @@
 #include <QtTest>
 #include <QAudioFormat>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QRandomGenerator>
@@ -103,6 +105,7 @@ void TestJsonCaretaker::interfaceAsTheMenuSeesIt()
         {QMetaMethod::Slot, "sendPaths(QString)", "void", {"species"}},
         {QMetaMethod::Slot, "getFamily()", "QVariantList", {}},
         {QMetaMethod::Slot, "getEspeces(QString)", "QVariantList", {"family"}},
+        {QMetaMethod::Slot, "shownText(QString)", "QString", {"text"}},
     };
     QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
@@ -324,6 +327,22 @@ void TestJsonCaretaker::sendPathsFillsTrack_data()
         << "Pie"
         << "/a.png" << QStringList({"/a.wav", "/a2.wav"}) << "A"
         << "a";
+
+    // Texts are handed over as the menu lays them out: whole up to 20 000
+    // characters, a pair of surrogates counting as one; beyond, cut there and
+    // followed by their length. The name is the species' identifier and stays whole.
+    const auto species = [](const QString& name, const QString& credits, const QString& description) {
+        return QJsonDocument(QJsonObject{{"F", QJsonObject{{name, QJsonObject{{"credits", credits},
+                                                                              {"description", description}}}}}})
+            .toJson();
+    };
+    const QString bird = QStringLiteral("\U0001F426");
+    QTest::newRow("texts at the bound") << species("S", QString(20000, 'c'), bird.repeated(20000)) << "S"
+                                        << "" << QStringList() << QString(20000, 'c') << bird.repeated(20000);
+    QTest::newRow("texts over the bound")
+        << species(QString(30000, 's'), QString(20001, 'c'), bird.repeated(2000000)) << QString(30000, 's') << ""
+        << QStringList() << QString(20000, 'c') + QStringLiteral("… (texte abrégé : 20\u202f001 caractères en tout)")
+        << bird.repeated(20000) + QStringLiteral("… (texte abrégé : 2\u202f000\u202f000 caractères en tout)");
 }
 
 void TestJsonCaretaker::sendPathsFillsTrack()

@@ -7,7 +7,8 @@
 // compared with the document as Qt's JSON parser reads the same file: the
 // service is defined over that parser's result, quirks included (a key that
 // begins with raw byte order mark bytes, for one, loses them, so an object can
-// hold the same key twice).
+// hold the same key twice). Names come back whole; names and texts are handed
+// to the menu to lay out whole up to a bound, cut beyond it.
 
 #include "tests/fuzz/fuzzcheck.h"
 #include "tests/fuzz/fuzzinputfile.h"
@@ -81,6 +82,29 @@ bool findMember(const QJsonObject& object, const QString& key, QJsonValue* value
     return false;
 }
 
+qint64 codePoints(const QString& text)
+{
+    return text.toUcs4().size();
+}
+
+// A text as the menu is given it to lay out: whole up to 20 000 characters;
+// beyond, a head of exactly that many, no pair of surrogates split, then "…"
+// and the length.
+void checkShown(const QString& shown, const QString& whole)
+{
+    if (codePoints(whole) <= 20000) {
+        KORIMO_FUZZ_CHECK(shown == whole);
+        return;
+    }
+    const int cut = shown.lastIndexOf(QStringLiteral("… (texte abrégé : "));
+    KORIMO_FUZZ_CHECK(cut > 0);
+    const QString head = shown.left(cut);
+    KORIMO_FUZZ_CHECK(whole.startsWith(head));
+    KORIMO_FUZZ_CHECK(!(head.back().isHighSurrogate() && whole.at(cut).isLowSurrogate()));
+    KORIMO_FUZZ_CHECK(codePoints(head) == 20000);
+    KORIMO_FUZZ_CHECK(shown.endsWith(QStringLiteral(" caractères en tout)")));
+}
+
 QString recordingText(const QJsonValue& value)
 {
     return value.isString() ? value.toString() : value.toVariant().toString();
@@ -115,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QVariant& family : families) {
         KORIMO_FUZZ_CHECK(family.type() == QVariant::String);
         familyNames.append(family.toString());
+        checkShown(caretaker.shownText(familyNames.last()), familyNames.last());
     }
     KORIMO_FUZZ_CHECK(familyNames == expectedFamilies);
     KORIMO_FUZZ_CHECK(caretaker.getFamily() == families);
@@ -168,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KORIMO_FUZZ_CHECK(imageSignals == imagesBefore + 1);
         KORIMO_FUZZ_CHECK(trackSignals == tracksBefore + 1);
         KORIMO_FUZZ_CHECK(track->getName() == species);
+        checkShown(caretaker.shownText(species), species);
         const QStringList paths = track->getPaths();
         KORIMO_FUZZ_CHECK(paths.size() == it.value());
 
@@ -190,8 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KORIMO_FUZZ_CHECK(paths.size() == sounds.size());
         for (int i = 0; i < paths.size() && i < sounds.size(); ++i)
             KORIMO_FUZZ_CHECK(paths[i] == dataDir + recordingText(sounds[i]));
-        KORIMO_FUZZ_CHECK(track->getCopyrights() == entry.value(QLatin1String("credits")).toString());
-        KORIMO_FUZZ_CHECK(track->getDescription() == entry.value(QLatin1String("description")).toString());
+        checkShown(track->getCopyrights(), entry.value(QLatin1String("credits")).toString());
+        checkShown(track->getDescription(), entry.value(QLatin1String("description")).toString());
     }
 
     // No family holds this name: whatever the service does with it, it must

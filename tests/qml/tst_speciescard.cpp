@@ -40,6 +40,8 @@ private slots:
     void catalogueTextsArePlain_data();
     void catalogueTextsArePlain();
     void longNameElided();
+    void textsOfMegabytesShownCut_data();
+    void textsOfMegabytesShownCut();
 
 private:
     QString text(const char* objectName) const;
@@ -202,6 +204,61 @@ void TestSpeciesCard::longNameElided()
     QTest::keyClick(menu->view(), Qt::Key_Escape);
     menu->settle();
     QVERIFY(tip->property("opened").toBool());
+}
+
+namespace {
+
+// 800 000 characters, words of one letter: each text has its own, so that one
+// shown in another's place shows.
+QString textOfLetter(char letter)
+{
+    return (QString(QLatin1Char(letter)).repeated(7) + QLatin1Char(' ')).repeated(100000);
+}
+
+} // namespace
+
+void TestSpeciesCard::textsOfMegabytesShownCut_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<QString>("before");
+
+    QTest::newRow("family button") << "familyButtonLabel" << 'f' << QString();
+    QTest::newRow("species entry") << "speciesEntryLabel" << 's' << QStringLiteral("\u2068");
+    QTest::newRow("species name") << "songNameLabel" << 's' << QString();
+    QTest::newRow("file name") << "recordingLine" << 'n' << QStringLiteral("Enregistrement 1 / 1 : \u2068");
+    QTest::newRow("description") << "description" << 'd' << QString();
+    QTest::newRow("credits") << "infoLabel" << 'c' << QString();
+}
+
+void TestSpeciesCard::textsOfMegabytesShownCut()
+{
+    QFETCH(QString, objectName);
+    QFETCH(char, letter);
+    QFETCH(QString, before);
+
+    // Laid out whole, texts of megabytes take gigabytes and seconds.
+    const QString file = QStringLiteral("/sons/") + textOfLetter('n');
+    fixture->writeCatalogue(
+        QJsonObject{{textOfLetter('f'),
+                     QJsonObject{{textOfLetter('s'), CatalogueFixture::species({file}, QString(), textOfLetter('c'),
+                                                                               textOfLetter('d'))}}}});
+    menu = std::make_unique<MenuWindow>(fixture->dataDir(), windowSize);
+    QQuickItem* entry = menu->item(QStringLiteral("speciesEntry"));
+    QVERIFY(entry);
+    menu->click(entry);
+    menu->click(menu->item(QStringLiteral("animal")));
+    QTRY_VERIFY(menu->overlayView()->isVisible());
+    menu->settle();
+
+    // The count is written with narrow no-break spaces between thousands.
+    const QString expected = before + textOfLetter(letter).left(20000)
+                             + QStringLiteral("… (texte abrégé : 800\u202f000 caractères en tout)");
+    const QString shown = text(qPrintable(objectName));
+    QVERIFY2(shown.startsWith(expected), qPrintable(shown.left(60) + QStringLiteral(" … ") + shown.right(60)));
+    QVERIFY(shown.size() < expected.size() + 20);
+    // Even as long as the bound, the texts leave the enlarged picture its room.
+    QVERIFY(menu->item(QStringLiteral("animalZoom"))->height() >= menu->overlayView()->height() / 3);
 }
 
 QTEST_MAIN(TestSpeciesCard)
