@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -171,6 +172,23 @@ void TestCatalogueCheck::eachProblemOnce_data()
                        "12000 pixels : son décodeur prendrait",
                        "Oiseaux / Mésange : image « /images/icone.png » refusée : icône dont l'image PNG intérieure "
                        "fait 10000 × 10000 pixels"};
+
+    // Names and texts longer than korimo shows whole; at the bound, nothing to say.
+    const QString longFamily(20001, 'F');
+    const QString longSpecies(20001, 's');
+    const QString cutNote = QStringLiteral("… (texte abrégé : 20\u202f001 caractères en tout)");
+    const QString overBound = QStringLiteral(
+        "a 20\u202f001 caractères : korimo n'en montre que les 20\u202f000 premiers");
+    QTest::newRow("long texts")
+        << QJsonDocument(
+               QJsonObject{{longFamily, QJsonObject()},
+                           {"Oiseaux", QJsonObject{{longSpecies, QJsonObject{{"credits", QString(20000, 'c')},
+                                                                             {"description", QString(20001, 'd')}}}}}})
+               .toJson()
+        << QList<Kind>{Kind::LongText, Kind::LongText, Kind::LongText}
+        << QStringList{"famille " + longFamily.left(20000) + cutNote + " : le nom de la famille " + overBound,
+                       "Oiseaux / " + longSpecies.left(20000) + cutNote + " : le nom de l'espèce " + overBound,
+                       "Oiseaux / " + longSpecies.left(20000) + cutNote + " : « description » " + overBound};
 }
 
 void TestCatalogueCheck::eachProblemOnce()

@@ -53,6 +53,8 @@ private slots:
     void failedImportChangesNothing();
     void leavesOutSpecialFiles_data();
     void leavesOutSpecialFiles();
+    void longTextFilesCut_data();
+    void longTextFilesCut();
 
 private:
     QString folder(const QString& name) const { return m_dir.filePath(name); }
@@ -327,9 +329,56 @@ void TestCatalogueImport::leavesOutSpecialFiles()
     QVERIFY(entry.value("description").toString().isEmpty());
     QVERIFY(!entry.contains("image"));
     if (kind == QLatin1String("long text"))
-        QCOMPARE(entry.value("credits").toString().size(), 1024 * 1024);
+        QCOMPARE(entry.value("credits").toString().size(), 20000);
     else
         QVERIFY(entry.value("credits").toString().isEmpty());
+}
+
+void TestCatalogueImport::longTextFilesCut_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    // Zeros added after the bytes, as a sparse file.
+    QTest::addColumn<qint64>("zeros");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cut");
+
+    const QString bird = QStringLiteral("\U0001F426");
+    QTest::newRow("at the bound, two bytes a character")
+        << "description.txt" << QString(20000, QChar(0xe9)).toUtf8() + "\n"
+        << qint64(0) << QString(20000, QChar(0xe9)) << false;
+    // Korimo shows no more than this much, so no more is kept.
+    QTest::newRow("over the bound, four bytes a character")
+        << "credits.txt" << bird.repeated(20001).toUtf8() << qint64(0) << bird.repeated(20000) << true;
+    QTest::newRow("3 GB") << "description.txt" << QByteArray("Une description. ").repeated(2000)
+                          << qint64(3) * 1024 * 1024 * 1024
+                          << QStringLiteral("Une description. ").repeated(2000).left(20000).trimmed() << true;
+}
+
+void TestCatalogueImport::longTextFilesCut()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, zeros);
+    QFETCH(QString, text);
+    QFETCH(bool, cut);
+
+    const QString source = folder(QStringLiteral("long-source-%1").arg(QTest::currentDataTag()));
+    const QString species = source + "/Oiseaux/Merle noir";
+    QVERIFY(sourcetree::sound(species + "/chant.wav").isEmpty());
+    QVERIFY(sourcetree::put(species + QLatin1Char('/') + fileName, bytes));
+    QFile file(species + QLatin1Char('/') + fileName);
+    QVERIFY(file.resize(bytes.size() + zeros));
+
+    const QString data = folder(QStringLiteral("long-data-%1").arg(QTest::currentDataTag()));
+    CatalogueImport import(source, data, false);
+    QVERIFY2(import.run(), qPrintable(import.errorString()));
+    const QString key = fileName == QLatin1String("credits.txt") ? "credits" : "description";
+    QCOMPARE(catalogueOf(data).value("Oiseaux").toObject().value("Merle noir").toObject().value(key).toString(), text);
+    // Said, naming the file.
+    const QString notes = import.notes().join('\n');
+    QCOMPARE(notes.contains(QStringLiteral("Coupé : %1").arg(file.fileName())), cut);
+    QCOMPARE(CatalogueCheck(data).outcome(), CatalogueCheck::Outcome::Clean);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueImport)

@@ -1,5 +1,6 @@
 #include "tools/cataloguetool/cataloguecheck.h"
 
+#include "base/showntext.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/jsoncaretaker.h"
 #include "picture/picturereader.h"
@@ -104,9 +105,9 @@ QString CatalogueCheck::Problem::line() const
 {
     QString place = catalogueName;
     if (!species.isEmpty())
-        place = family + QStringLiteral(" / ") + species;
+        place = ShownText::bounded(family) + QStringLiteral(" / ") + ShownText::bounded(species);
     else if (!family.isEmpty())
-        place = QStringLiteral("famille ") + family;
+        place = QStringLiteral("famille ") + ShownText::bounded(family);
     return place + QStringLiteral(" : ") + message;
 }
 
@@ -145,6 +146,8 @@ QString CatalogueCheck::kindName(Kind kind)
         return QStringLiteral("image-refusee");
     case Kind::SpeciesInTwoFamilies:
         return QStringLiteral("espece-en-double");
+    case Kind::LongText:
+        return QStringLiteral("texte-trop-long");
     }
     return QString();
 }
@@ -219,6 +222,7 @@ void CatalogueCheck::checkTypes(const QJsonObject& catalogue)
     // The family that serves each species name: the first in sorted order.
     QHash<QString, QString> ownerFamily;
     for (const QString& family : sortedKeys(catalogue)) {
+        checkLength(family, QString(), QStringLiteral("le nom de la famille"), family);
         const QJsonValue familyValue = catalogue.value(family);
         if (!familyValue.isObject()) {
             add(Kind::WrongType, family, QString(), QString(),
@@ -237,6 +241,7 @@ void CatalogueCheck::checkTypes(const QJsonObject& catalogue)
                 continue;
             }
             ownerFamily.insert(species, family);
+            checkLength(family, species, QStringLiteral("le nom de l'espèce"), species);
             checkSpeciesTypes(family, species, speciesObject.value(species));
         }
     }
@@ -256,6 +261,8 @@ void CatalogueCheck::checkSpeciesTypes(const QString& family, const QString& spe
             add(Kind::WrongType, family, species, QString(),
                 QStringLiteral("« %1 » doit être un texte, c'est %2 : korimo le lit comme un texte vide")
                     .arg(QLatin1String(key), typeName(member)));
+        else if (key != QLatin1String("image"))
+            checkLength(family, species, QStringLiteral("« %1 »").arg(QLatin1String(key)), member.toString());
     }
     const QJsonValue sounds = entry.value(QLatin1String("sons"));
     if (sounds.isUndefined())
@@ -275,6 +282,15 @@ void CatalogueCheck::checkSpeciesTypes(const QString& family, const QString& spe
                     .arg(i + 1)
                     .arg(typeName(array.at(i))));
     }
+}
+
+void CatalogueCheck::checkLength(const QString& family, const QString& species, const QString& what,
+                                 const QString& text)
+{
+    if (ShownText::isLong(text))
+        add(Kind::LongText, family, species, QString(),
+            QStringLiteral("%1 a %2 caractères : korimo n'en montre que les %3 premiers, suivis de « … »")
+                .arg(what, ShownText::count(ShownText::characters(text)), ShownText::count(ShownText::maxCharacters)));
 }
 
 void CatalogueCheck::checkFiles(const QString& jsonPath, const QJsonObject& catalogue)

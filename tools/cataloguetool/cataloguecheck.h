@@ -29,6 +29,7 @@ public:
         UnreadablePicture,
         RefusedPicture,
         SpeciesInTwoFamilies,
+        LongText,
     };
 
     struct Problem
@@ -63,6 +64,8 @@ private:
     bool checkFile(const CatalogueFile& file);
     void checkTypes(const QJsonObject& catalogue);
     void checkSpeciesTypes(const QString& family, const QString& species, const QJsonValue& value);
+    // A name or text longer than korimo shows whole.
+    void checkLength(const QString& family, const QString& species, const QString& what, const QString& text);
     void checkFiles(const QString& jsonPath, const QJsonObject& catalogue);
     void add(Kind kind, const QString& family, const QString& species, const QString& file, const QString& message);
 

@@ -1,6 +1,7 @@
 #include "tools/cataloguetool/catalogueimport.h"
 
 #include "base/regularfile.h"
+#include "base/showntext.h"
 #include "catalogue/cataloguefile.h"
 #include "tools/cataloguetool/filereasons.h"
 #include "tools/cataloguetool/recordingverdict.h"
@@ -37,8 +38,6 @@ constexpr QDir::Filters everyEntry = QDir::Dirs | QDir::Files | QDir::System | Q
 
 // A WAV file cannot hold more, and korimo reads far less.
 constexpr qint64 maxRecordingBytes = qint64(4) * 1024 * 1024 * 1024;
-// Far beyond any description or credits line.
-constexpr qint64 maxTextBytes = 1024 * 1024;
 
 bool isWav(const QString& path)
 {
@@ -196,23 +195,26 @@ QString CatalogueImport::readText(const QString& path)
                                           : special));
         return QString();
     }
-    QByteArray bytes = file.read(maxTextBytes);
-    if (file.size() > maxTextBytes) {
-        m_notes.append(
-            QStringLiteral("Coupé : %1 (plus de %2 Mio : seul le début est lu)").arg(path).arg(maxTextBytes >> 20));
-        // A character cut in two would make the text look like Latin-1.
-        while (!bytes.isEmpty() && (uchar(bytes.back()) & 0xc0) == 0x80)
-            bytes.chop(1);
-        if (!bytes.isEmpty() && uchar(bytes.back()) >= 0xc0)
-            bytes.chop(1);
-    }
+    // Enough bytes for the characters korimo shows, whatever their encoding,
+    // and one more to tell that the text goes on: a file of gigabytes is never
+    // read whole.
+    const qint64 enough = qint64(ShownText::maxCharacters) * 4 + 1;
+    const QByteArray bytes = file.read(enough);
+    // The state keeps a sequence cut at the end of the bytes out of the invalid ones.
     QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars == 0)
-        return text.trimmed();
-    // Older editors' default on Western systems.
-    m_notes.append(QStringLiteral("%1 n'est pas en UTF-8 : lu en Latin-1").arg(path));
-    return QString::fromLatin1(bytes).trimmed();
+    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars != 0) {
+        // Older editors' default on Western systems.
+        m_notes.append(QStringLiteral("%1 n'est pas en UTF-8 : lu en Latin-1").arg(path));
+        text = QString::fromLatin1(bytes);
+    }
+    text = text.trimmed();
+    if (bytes.size() < enough && !ShownText::isLong(text))
+        return text;
+    m_notes.append(QStringLiteral("Coupé : %1 (plus de %2 caractères, ce que korimo montre au plus : seul le début "
+                                  "est lu)")
+                       .arg(path, ShownText::count(ShownText::maxCharacters)));
+    return ShownText::head(text).trimmed();
 }
 
 bool CatalogueImport::readExisting(QJsonObject* catalogue)
