@@ -20,8 +20,9 @@ build_dir=${KORIMO_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets=(fuzz_wavfile fuzz_catalogue fuzz_track)
 
 # Longest input per target: a header with room for an extension and samples, a
-# catalogue of a few hundred species, a buffer of a few thousand samples.
-declare -A max_len=([fuzz_wavfile]=16384 [fuzz_catalogue]=32768 [fuzz_track]=8192)
+# catalogue of a few hundred species or with texts past the bound on what is
+# shown (20 000 characters, up to four bytes each), a buffer of a few thousand samples.
+declare -A max_len=([fuzz_wavfile]=16384 [fuzz_catalogue]=262144 [fuzz_track]=8192)
 # Qt 5.15's JSON parser drops the earlier value of a repeated key without
 # freeing it when that value is a non-empty array or object. Mutated catalogues
 # repeat keys all the time, and a leak check after each of those inputs would

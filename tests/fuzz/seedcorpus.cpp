@@ -241,6 +241,19 @@ QVector<FuzzSeed> makeCatalogues()
     add("escapes-and-controls.json",
         R"({"F\u0000G": {"S\u0000": {"sons": ["/a\u0000b.wav", "\ud800", "\udc00\ud800"]}}, "\t\n": {"\"": {"image": "\\"}}})");
 
+    // Texts on either side of the bound on what is shown, in characters of
+    // one, two and four UTF-8 bytes (a pair of surrogates in UTF-16), with the
+    // pair straddling the bound; names too.
+    {
+        const QByteArray bird = "\xF0\x9F\x90\xA6";
+        QByteArray texts = "{\"" + QByteArray(20001, 'F') + "\": {\"" + QByteArray(19999, 's') + bird + bird
+                           + "\": {\"sons\": [\"/a.wav\"], \"credits\": \"" + QByteArray(20000, 'c')
+                           + "\", \"description\": \"" + QByteArray("\xC3\xA9").repeated(20001) + "\"}},";
+        texts += "\"G\": {\"T\": {\"credits\": \"" + bird.repeated(20001) + "\", \"description\": \""
+                 + QByteArray(19999, 'd') + bird + "\"}}}";
+        add("texts-around-the-bound.json", texts);
+    }
+
     add("top-level-array.json", R"([{"F": {"S": {"sons": ["/a.wav"]}}}])");
     add("top-level-string.json", R"("Oiseaux")");
     add("top-level-number.json", "42");
