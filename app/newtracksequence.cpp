@@ -29,11 +29,11 @@ void NewTrackSequence::connectInOrder()
     // request first tells the worker which recording it is for, so that one
     // overtaken by a later recording is dropped instead of computed.
     // A long recording's result is held until its drawing is over (see
-    // finishTrack). The turns of the recording this one replaces end with this
-    // announcement, and so do the holds made for it: a result held for them
-    // would otherwise wait, and the worker with it, until some later long
-    // recording's turns let go (for good, if none comes), and the overtaken
-    // computation that waits for them ends at once.
+    // finishTrack). The recording this one replaces is drawn no further, so
+    // the holds made for its turns go with this announcement: the worker,
+    // waiting to send a result, would otherwise wait until some later long
+    // recording's turns let go (for good, if none came), and hold back every
+    // result meanwhile.
     connect(controls, &PlayerControls::newTrack, this, [this] {
         worker->expectRequest();
         worker->letResultsGo();
