@@ -1,15 +1,20 @@
 // korimo-catalogue as a user runs it: the built program, its French help, its
-// exit statuses and its two outputs, and names taken from folders whatever
-// the locale.
+// exit statuses and its two outputs, names taken from folders whatever the
+// locale, and an import stopped by a signal while sox converts.
 
 #include "tests/tools/sourcetree.h"
+#include "tests/support/wavwriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -48,6 +53,8 @@ private slots:
     void importThenCheck();
     void checkReportsLinesAndJson();
     void namesFromFoldersInAnyLocale();
+    void signalDuringImportChangesNothing_data();
+    void signalDuringImportChangesNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -171,6 +178,67 @@ void TestCatalogueCommand::namesFromFoldersInAnyLocale()
         QVERIFY2(catalogue.value(QStringLiteral("Mammifères")).toObject().contains(QStringLiteral("Écureuil roux")),
                  locale);
     }
+}
+
+void TestCatalogueCommand::signalDuringImportChangesNothing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("toTheGroup");
+    QTest::newRow("Ctrl-C: SIGINT to the process group") << int(SIGINT) << true;
+    QTest::newRow("SIGTERM to the tool alone") << int(SIGTERM) << false;
+    QTest::newRow("SIGHUP to the tool alone") << int(SIGHUP) << false;
+}
+
+void TestCatalogueCommand::signalDuringImportChangesNothing()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, toTheGroup);
+
+    const QString tag = QString::number(signal);
+    const QString data = m_dir.filePath(QStringLiteral("signal-data-") + tag);
+    QCOMPARE(runTool({"import", m_source, data}).status, 0);
+    const QMap<QString, QByteArray> before = sourcetree::snapshot(data);
+
+    // Two recordings copied, the third given to a sox that starts its output
+    // and then converts until it is stopped.
+    const QString source = m_dir.filePath(QStringLiteral("signal-source-") + tag);
+    WavLayout wav;
+    wav.samples = toneSamples(0.05, 8000, 1);
+    QVERIFY(sourcetree::put(source + "/Amphibiens/Grenouille rousse/a.wav", wav.bytes()));
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Grive/a.wav", wav.bytes()));
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Grive/b.flac", "converted by the sox below"));
+    const QString bin = m_dir.filePath(QStringLiteral("signal-bin-") + tag);
+    const QString soxPidFile = bin + QStringLiteral("/sox.pid");
+    QVERIFY(sourcetree::put(bin + "/sox", "#!/bin/sh\n"
+                                          "for output; do :; done\n"
+                                          "printf RIFF > \"$output\"\n"
+                                          "echo $$ > \"$SOX_PID.part\" && mv \"$SOX_PID.part\" \"$SOX_PID\"\n"
+                                          "exec sleep 600\n"));
+    QVERIFY(QFile::setPermissions(bin + "/sox", QFile::ReadOwner | QFile::ExeOwner));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("SOX_PID"), soxPidFile);
+
+    // In a process group of its own, as a shell starts a command.
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("setsid"), {QStringLiteral(KORIMO_CATALOGUE_TOOL), "import", source, data});
+    QVERIFY(tool.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(soxPidFile), 120000);
+    QFile pidFile(soxPidFile);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t sox = pid_t(pidFile.readAll().trimmed().toLongLong());
+    QVERIFY(sox > 0);
+    auto endSox = qScopeGuard([sox] { ::kill(sox, SIGKILL); });
+
+    QCOMPARE(::kill(toTheGroup ? -pid_t(tool.processId()) : pid_t(tool.processId()), signal), 0);
+    QVERIFY(tool.waitForFinished(120000));
+    // Ended by the signal, as without a handler, once the folder is as it was.
+    QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2(err.contains("import interrompu"), qPrintable(err));
+    QVERIFY2(::kill(sox, 0) == -1 && errno == ESRCH, "sox is still running");
+    QCOMPARE(sourcetree::snapshot(data), before);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueCommand)

@@ -16,10 +16,14 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +38,13 @@ QByteArray contents(const QString& path)
 QJsonObject catalogueOf(const QString& data)
 {
     return QJsonDocument::fromJson(contents(data + "/korimo_data.json")).object();
+}
+
+QByteArray wavOf(double seconds)
+{
+    WavLayout wav;
+    wav.samples = toneSamples(seconds, 8000, 1);
+    return wav.bytes();
 }
 
 } // namespace
@@ -55,6 +66,9 @@ private slots:
     void leavesOutSpecialFiles();
     void longTextFilesCut_data();
     void longTextFilesCut();
+    void stoppedAtAnyStepChangesNothing();
+    void failedWriteChangesNothing_data();
+    void failedWriteChangesNothing();
 
 private:
     QString folder(const QString& name) const { return m_dir.filePath(name); }
@@ -379,6 +393,122 @@ void TestCatalogueImport::longTextFilesCut()
     const QString notes = import.notes().join('\n');
     QCOMPARE(notes.contains(QStringLiteral("Coupé : %1").arg(file.fileName())), cut);
     QCOMPARE(CatalogueCheck(data).outcome(), CatalogueCheck::Outcome::Clean);
+}
+
+void TestCatalogueImport::stoppedAtAnyStepChangesNothing()
+{
+    const QString data = folder(QStringLiteral("stopped"));
+    QVERIFY(sourcetree::put(data + "/sons/grive.wav", wavOf(0.05)));
+    QVERIFY(sourcetree::put(data + "/korimo_data.json", R"({"Oiseaux": {"Grive": {"sons": ["/sons/grive.wav"]}}})"));
+    const QMap<QString, QByteArray> before = sourcetree::snapshot(data);
+
+    // Copies, conversions and a picture in two families, some into folders
+    // that exist already.
+    const QString source = folder(QStringLiteral("stopped-source"));
+    QVERIFY(sourcetree::put(source + "/Amphibiens/Grenouille rousse/a.wav", wavOf(0.05)));
+    QVERIFY(sourcetree::sound(source + "/Amphibiens/Grenouille rousse/b.flac").isEmpty());
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/a.wav", wavOf(0.05)));
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/merle.png", sourcetree::picture("PNG")));
+    QVERIFY(sourcetree::sound(source + "/Oiseaux/Merle noir/c.ogg").isEmpty());
+
+    // Stopped at the first, second, … time it asks, until it asks no more.
+    int stops = 0;
+    for (int stopAt = 1;; ++stopAt) {
+        int asked = 0;
+        CatalogueImport import(source, data, false);
+        import.setStopRequest([&asked, stopAt] { return ++asked >= stopAt;
+    });
+    if (import.run()) {
+        QVERIFY(asked < stopAt);
+        break;
+    }
+    QVERIFY2(import.wasStopped(), qPrintable(import.errorString()));
+    QVERIFY2(import.errorString().contains("interrompu"), qPrintable(import.errorString()));
+    QCOMPARE(sourcetree::snapshot(data), before);
+    ++stops;
+}
+// Between species, recordings, copied blocks, during sox and before the move.
+QVERIFY2(stops >= 8, qPrintable(QString::number(stops)));
+QCOMPARE(catalogueOf(data).value("Oiseaux").toObject().keys(), (QStringList{"Grive", "Merle noir"}));
+QCOMPARE(CatalogueCheck(data).outcome(), CatalogueCheck::Outcome::Clean);
+}
+
+void TestCatalogueImport::failedWriteChangesNothing_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("full disk, copying") << "full disk"
+                                        << "copy"
+                                        << "plus de place sur le disque";
+    QTest::newRow("full disk, sox converting") << "full disk"
+                                               << "sox"
+                                               << "plus de place sur le disque";
+    QTest::newRow("file size limit, copying") << "file size limit"
+                                              << "copy"
+                                              << "plus grand que ce que le système";
+    QTest::newRow("file size limit, sox converting") << "file size limit"
+                                                     << "sox"
+                                                     << "taille des fichiers est limitée";
+    QTest::newRow("file size limit, the catalogue") << "file size limit"
+                                                    << "catalogue"
+                                                    << "plus grand que ce que le système";
+    // Found only when the files are moved into place, after the first species' are.
+    QTest::newRow("file where a folder goes") << "file in the way" << QString() << "un fichier de ce nom existe déjà";
+}
+
+void TestCatalogueImport::failedWriteChangesNothing()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, trouble);
+    QFETCH(QString, error);
+
+    const QString data = folder(QStringLiteral("write-%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(data));
+    auto unmount = qScopeGuard([&] {
+        if (obstacle == QLatin1String("full disk"))
+            QProcess::execute(QStringLiteral("umount"), {data});
+    });
+    if (obstacle == QLatin1String("full disk")
+        && QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=1m", "tmpfs", data}) != 0)
+        QSKIP("a small tmpfs cannot be mounted here (that needs root)");
+
+    const QString first = folder(QStringLiteral("write-first-%1").arg(QTest::currentDataTag()));
+    QVERIFY(sourcetree::put(first + "/Oiseaux/Grive/grive.wav", wavOf(0.05)));
+    QVERIFY(CatalogueImport(first, data, false).run());
+    if (obstacle == QLatin1String("file in the way"))
+        QVERIFY(sourcetree::put(data + "/sons/oiseaux/merle-noir", "in the way"));
+    const QMap<QString, QByteArray> before = sourcetree::snapshot(data);
+
+    const QString source = folder(QStringLiteral("write-source-%1").arg(QTest::currentDataTag()));
+    QVERIFY(sourcetree::put(source + "/Amphibiens/Grenouille rousse/a.wav", wavOf(0.05)));
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/a.wav", wavOf(0.05)));
+    if (trouble == QLatin1String("copy"))
+        QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/b.wav", wavOf(130)));
+    else if (trouble == QLatin1String("sox"))
+        QVERIFY(sourcetree::sound(source + "/Oiseaux/Merle noir/b.flac", {}, 30).isEmpty());
+    else if (trouble == QLatin1String("catalogue"))
+        QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/description.txt", QByteArray(100000, 'x')));
+
+    CatalogueImport import(source, data, false);
+    bool imported = true;
+    if (obstacle == QLatin1String("file size limit")) {
+        // Files of 16 KiB at most: the recordings a.wav fit, the rest does not.
+        struct rlimit limit;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const struct rlimit small = {16 * 1024, limit.rlim_max};
+        const auto previousAction = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        imported = import.run();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previousAction);
+    } else {
+        imported = import.run();
+    }
+    QVERIFY(!imported);
+    QVERIFY2(import.errorString().contains(error), qPrintable(import.errorString()));
+    QCOMPARE(sourcetree::snapshot(data), before);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueImport)

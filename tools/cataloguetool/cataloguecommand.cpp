@@ -2,6 +2,7 @@
 
 #include "tools/cataloguetool/cataloguecheck.h"
 #include "tools/cataloguetool/catalogueimport.h"
+#include "tools/cataloguetool/stopsignals.h"
 #include "base/commandlinetranslator.h"
 
 #include <QCommandLineOption>
@@ -30,8 +31,8 @@ QString CatalogueCommand::helpText()
         "                         une image PNG ou JPEG, description.txt et credits.txt. Les WAV que korimo\n"
         "                         lit tels quels sont copiés, les autres sons convertis en WAV PCM 16 bits\n"
         "                         avec sox. Les familles et les espèces prennent le nom de leur dossier.\n"
-        "                         Une espèce déjà au catalogue garde son entrée. Un import qui échoue ne\n"
-        "                         change rien.\n"
+        "                         Une espèce déjà au catalogue garde son entrée. Un import qui échoue ou\n"
+        "                         qui est interrompu (Ctrl-C) ne change rien.\n"
         "  check DONNÉES          Lit DONNÉES/korimo_data.json comme korimo et écrit une ligne par problème :\n"
         "                         JSON invalide, types incorrects, fichiers absents, enregistrements que\n"
         "                         korimo refuse, images illisibles, espèce dans deux familles.\n"
@@ -88,20 +89,28 @@ int CatalogueCommand::runImport(const QStringList& arguments, bool replace, QTex
 {
     if (arguments.size() != 2)
         return usageError(QStringLiteral("import attend deux dossiers : SOURCE DONNÉES."), err);
+    const StopSignals stopSignals;
     CatalogueImport import(arguments.at(0), arguments.at(1), replace);
-    const bool imported = import.run();
-    for (const QString& note : import.notes())
-        out << note << '\n';
-    if (!imported) {
-        err << QStringLiteral("korimo-catalogue : ") << import.errorString() << '\n';
-        return 1;
+    import.setStopRequest([] { return StopSignals::received() != 0;
+});
+const bool imported = import.run();
+for (const QString& note : import.notes())
+    out << note << '\n';
+if (!imported) {
+    err << QStringLiteral("korimo-catalogue : ") << import.errorString() << '\n';
+    if (import.wasStopped()) {
+        out.flush();
+        err.flush();
+        StopSignals::endByReceivedSignal();
     }
-    out << QStringLiteral("Importé dans %1 : %2 espèce(s), %3 enregistrement(s) dont %4 converti(s) avec sox.\n")
-               .arg(arguments.at(1))
-               .arg(import.importedSpecies())
-               .arg(import.importedRecordings())
-               .arg(import.convertedRecordings());
-    return 0;
+    return 1;
+}
+out << QStringLiteral("Importé dans %1 : %2 espèce(s), %3 enregistrement(s) dont %4 converti(s) avec sox.\n")
+           .arg(arguments.at(1))
+           .arg(import.importedSpecies())
+           .arg(import.importedRecordings())
+           .arg(import.convertedRecordings());
+return 0;
 }
 
 int CatalogueCommand::runCheck(const QStringList& arguments, bool json, QTextStream& out, QTextStream& err) const

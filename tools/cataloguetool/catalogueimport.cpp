@@ -14,10 +14,16 @@
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +54,52 @@ bool isWav(const QString& path)
 QString place(const QString& family, const QString& species)
 {
     return family + QStringLiteral(" / ") + species;
+}
+
+// 0, or the errno of the write that failed.
+int writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+// 0, or the errno of the move. A file that came to be there meanwhile stays.
+int moveNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without the flag: a link does not replace a file either.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
+}
+
+// Why sox may have failed beyond what it says: a disk nearly full, or a limit
+// on the size of files.
+QString shortageAt(const QString& folder)
+{
+    struct statvfs disk;
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0
+        && quint64(disk.f_bavail) * disk.f_frsize < 1024 * 1024)
+        return FileReasons::systemError(ENOSPC);
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return QStringLiteral("la taille des fichiers est limitée à %1 octets").arg(quint64(limit.rlim_cur));
+    return QString();
 }
 
 } // namespace
@@ -89,19 +141,21 @@ bool CatalogueImport::run()
     QJsonObject catalogue;
     if (!readExisting(&catalogue))
         return false;
-    const int before = m_importedSpecies;
-    if (!merge(sources, &catalogue)) {
+    if (!makeStage() || !merge(sources, &catalogue)) {
         removeWhatWasWritten();
         return false;
     }
-    if (m_importedSpecies == before) {
+    if (m_importedSpecies == 0) {
+        removeWhatWasWritten();
         m_notes.append(QStringLiteral("Rien de nouveau : le catalogue n'a pas changé."));
         return true;
     }
-    if (!writeCatalogue(catalogue)) {
+    if (stopRequested() || !putInPlace(catalogue)) {
         removeWhatWasWritten();
         return false;
     }
+    // Only the hidden folder's own folders are left there.
+    QDir(m_stage).removeRecursively();
     return true;
 }
 
@@ -252,6 +306,8 @@ bool CatalogueImport::merge(const QVector<SpeciesSource>& sources, QJsonObject* 
     }
 
     for (const SpeciesSource& source : sources) {
+        if (stopRequested())
+            return false;
         const QJsonValue familyValue = catalogue->value(source.family);
         if (!familyValue.isUndefined() && !familyValue.isObject())
             return fail(QStringLiteral("la famille « %1 » du catalogue existant n'est pas un objet ; rien n'a été "
@@ -310,11 +366,8 @@ bool CatalogueImport::importSpecies(const SpeciesSource& source, QJsonObject* en
         if (suffix == QLatin1String("jpeg"))
             suffix = QStringLiteral("jpg");
         const QString path = freshPath(folder, speciesName, suffix);
-        if (!makeFolder(folder))
+        if (!copyFile(source.picture, path))
             return false;
-        if (!QFile::copy(source.picture, m_dataDir + path))
-            return fail(QStringLiteral("impossible de copier %1 dans %2").arg(source.picture, m_dataDir + path));
-        m_writtenFiles.append(m_dataDir + path);
         entry->insert(QStringLiteral("image"), path);
     }
     entry->insert(QStringLiteral("credits"), source.credits);
@@ -324,21 +377,26 @@ bool CatalogueImport::importSpecies(const SpeciesSource& source, QJsonObject* en
 
 bool CatalogueImport::importRecording(const QString& source, const QString& folder, QString* path)
 {
-    *path = freshPath(folder, fileNameOf(QFileInfo(source).completeBaseName()), QStringLiteral("wav"));
-    if (!makeFolder(folder))
+    if (stopRequested())
         return false;
-    const QString target = m_dataDir + *path;
+    *path = freshPath(folder, fileNameOf(QFileInfo(source).completeBaseName()), QStringLiteral("wav"));
     // korimo reads "RIFX" files too, but the media player may not play them.
     if (isWav(source) && RecordingVerdict(source).isCommonForm()) {
-        if (!QFile::copy(source, target))
-            return fail(QStringLiteral("impossible de copier %1 dans %2").arg(source, target));
-        m_writtenFiles.append(target);
+        if (!copyFile(source, *path))
+            return false;
     } else {
+        if (!makeStagedFolder(*path))
+            return false;
+        const QString target = m_stage + *path;
+        m_staged.append(*path);
         const SoxConverter sox;
-        m_writtenFiles.append(target);
         QString error;
-        if (!sox.convert(source, target, &error))
-            return fail(error);
+        if (!sox.convert(source, target, &error, [this] { return m_stopRequested && m_stopRequested(); })) {
+            if (stopRequested())
+                return false;
+            const QString shortage = shortageAt(m_stage);
+            return fail(shortage.isEmpty() ? error : error + QStringLiteral(" ; ") + shortage);
+        }
         const RecordingVerdict converted(target);
         if (!converted.isAccepted())
             return fail(QStringLiteral("%1 converti par sox reste refusé : %2").arg(source, converted.reason()));
@@ -348,23 +406,74 @@ bool CatalogueImport::importRecording(const QString& source, const QString& fold
     return true;
 }
 
-bool CatalogueImport::makeFolder(const QString& relativeFolder)
+bool CatalogueImport::copyFile(const QString& source, const QString& path)
 {
-    // Each missing folder from the data folder down is noted, so that a failed
-    // run can take away exactly what it made.
-    QStringList pending;
-    QString folder = relativeFolder.isEmpty() ? m_dataDir : m_dataDir + QLatin1Char('/') + relativeFolder;
-    while (!QFileInfo(folder).isDir()) {
-        pending.prepend(folder);
-        const QString parent = QFileInfo(folder).path();
-        if (parent == folder)
-            break;
-        folder = parent;
+    const QString destination = m_dataDir + path;
+    QFile input(source);
+    if (!RegularFile::open(input, QIODevice::ReadOnly)) {
+        const int error = errno;
+        const QString special = FileReasons::notRegular(source);
+        return fail(QStringLiteral("impossible de lire %1 : %2")
+                        .arg(source, special.isEmpty() ? FileReasons::systemError(error) : special));
     }
-    for (const QString& missing : pending) {
-        if (!QDir().mkdir(missing))
-            return fail(QStringLiteral("impossible de créer le dossier %1").arg(missing));
-        m_createdFolders.append(missing);
+    if (!makeStagedFolder(path))
+        return false;
+    const QByteArray target = QFile::encodeName(m_stage + path);
+    const int output = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (output < 0)
+        return fail(QStringLiteral("impossible de copier %1 dans %2 : %3")
+                        .arg(source, destination, FileReasons::systemError(errno)));
+    m_staged.append(path);
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    int error = 0;
+    for (;;) {
+        if (stopRequested()) {
+            ::close(output);
+            return false;
+        }
+        const qint64 count = input.read(buffer.data(), buffer.size());
+        if (count < 0) {
+            ::close(output);
+            return fail(QStringLiteral("impossible de lire %1 : %2").arg(source, input.errorString()));
+        }
+        if (count == 0)
+            break;
+        error = writeAll(output, buffer.constData(), count);
+        if (error != 0)
+            break;
+    }
+    if (::close(output) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        return fail(QStringLiteral("impossible de copier %1 dans %2 : %3")
+                        .arg(source, destination, FileReasons::systemError(error)));
+    return true;
+}
+
+bool CatalogueImport::makeStagedFolder(const QString& path)
+{
+    return makeFolders(QFileInfo(m_stage + path).path(), nullptr);
+}
+
+bool CatalogueImport::makeFolders(const QString& folder, QStringList* created)
+{
+    // Each missing folder is noted, so that a failed run can take away exactly
+    // what it made.
+    QStringList pending;
+    QString missing = folder;
+    while (!QFileInfo(missing).isDir()) {
+        pending.prepend(missing);
+        const QString parent = QFileInfo(missing).path();
+        if (parent == missing)
+            break;
+        missing = parent;
+    }
+    for (const QString& each : qAsConst(pending)) {
+        if (::mkdir(QFile::encodeName(each).constData(), 0777) != 0)
+            return fail(
+                QStringLiteral("impossible de créer le dossier %1 : %2").arg(each, FileReasons::systemError(errno)));
+        if (created)
+            created->append(each);
     }
     return true;
 }
@@ -379,29 +488,111 @@ QString CatalogueImport::freshPath(const QString& folder, const QString& stem, c
     return path;
 }
 
-bool CatalogueImport::writeCatalogue(const QJsonObject& catalogue)
+bool CatalogueImport::makeStage()
 {
-    if (!makeFolder(QString()))
+    if (!makeFolders(m_dataDir, &m_createdFolders))
         return false;
-    const QString path = m_dataDir + QLatin1Char('/') + catalogueName;
-    QSaveFile file(path);
-    const QByteArray bytes = QJsonDocument(catalogue).toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(QStringLiteral("impossible d'écrire %1 : %2").arg(path, file.errorString()));
+    QByteArray name = QFile::encodeName(m_dataDir + QStringLiteral("/.korimo-import-XXXXXX"));
+    if (!::mkdtemp(name.data()))
+        return fail(QStringLiteral("impossible d'écrire dans le dossier %1 : %2")
+                        .arg(m_dataDir, FileReasons::systemError(errno)));
+    m_stage = QFile::decodeName(name);
     return true;
+}
+
+bool CatalogueImport::putInPlace(const QJsonObject& catalogue)
+{
+    // The moves are all made or all undone: a stop signal waits until they are.
+    sigset_t stops;
+    sigset_t previous;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stops, signal);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &previous);
+
+    // A catalogue that is a link is replaced where it points.
+    const QFileInfo info(m_dataDir + QLatin1Char('/') + catalogueName);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : info.filePath();
+    // Written first: a full disk shows before anything has moved.
+    QString temporary;
+    bool placed = writeCatalogueBeside(target, QJsonDocument(catalogue).toJson(QJsonDocument::Indented), &temporary);
+    QStringList moved;
+    for (int i = 0; placed && i < m_staged.size(); ++i) {
+        const QString& path = m_staged.at(i);
+        placed = makeFolders(QFileInfo(m_dataDir + path).path(), &m_createdFolders);
+        const int error = placed ? moveNoReplace(m_stage + path, m_dataDir + path) : 0;
+        if (error != 0)
+            placed = fail(QStringLiteral("impossible de mettre %1 en place : %2")
+                              .arg(m_dataDir + path, FileReasons::systemError(error)));
+        else if (placed)
+            moved.append(path);
+    }
+    if (placed && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+        placed = fail(QStringLiteral("impossible d'écrire %1 : %2").arg(target, FileReasons::systemError(errno)));
+    if (!placed) {
+        undoMoves(moved);
+        if (!temporary.isEmpty())
+            QFile::remove(temporary);
+    }
+
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return placed;
+}
+
+bool CatalogueImport::writeCatalogueBeside(const QString& target, const QByteArray& bytes, QString* temporary)
+{
+    QByteArray name = QFile::encodeName(QFileInfo(target).path() + QStringLiteral("/.korimo_data.json-XXXXXX"));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("impossible d'écrire %1 : %2").arg(target, FileReasons::systemError(errno)));
+    *temporary = QFile::decodeName(name);
+    // The new catalogue keeps the old one's permissions, or takes the usual ones.
+    struct stat old;
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int error = ::fchmod(fd, mode) == 0 ? writeAll(fd, bytes.constData(), bytes.size()) : errno;
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        return fail(QStringLiteral("impossible d'écrire %1 : %2").arg(target, FileReasons::systemError(error)));
+    return true;
+}
+
+void CatalogueImport::undoMoves(const QStringList& moved)
+{
+    for (auto path = moved.crbegin(); path != moved.crend(); ++path)
+        ::rename(QFile::encodeName(m_dataDir + *path).constData(), QFile::encodeName(m_stage + *path).constData());
 }
 
 void CatalogueImport::removeWhatWasWritten()
 {
-    for (const QString& file : qAsConst(m_writtenFiles))
-        QFile::remove(file);
-    m_writtenFiles.clear();
+    if (!m_stage.isEmpty())
+        QDir(m_stage).removeRecursively();
+    m_stage.clear();
+    m_staged.clear();
     for (auto folder = m_createdFolders.crbegin(); folder != m_createdFolders.crend(); ++folder)
         QDir().rmdir(*folder);
     m_createdFolders.clear();
     m_importedSpecies = 0;
     m_importedRecordings = 0;
     m_convertedRecordings = 0;
+}
+
+bool CatalogueImport::stopRequested()
+{
+    if (!m_stopped && m_stopRequested && m_stopRequested()) {
+        m_stopped = true;
+        fail(QStringLiteral("import interrompu ; le dossier %1 est resté tel qu'il était").arg(m_dataDir));
+    }
+    return m_stopped;
 }
 
 bool CatalogueImport::fail(const QString& error)

@@ -7,14 +7,20 @@
 // korimo reads as they are get copied, all others are converted with sox; the
 // names of families and species are the folder names as they stand. Nothing
 // is overwritten: new files get names of their own, an existing catalogue is
-// merged, the JSON is replaced atomically last, and a run that fails removes
-// what it wrote. A plain value used on the tool's main thread.
+// merged. Everything is written first into a hidden folder inside the data
+// folder; only when all of it is there are the files moved into place and the
+// JSON replaced, with the stop signals held back. A run that fails or is
+// stopped leaves the data folder byte for byte as it was. A plain value used
+// on the tool's main thread.
 
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
+#include <utility>
 
 class CatalogueImport
 {
@@ -23,9 +29,15 @@ public:
     // instead of keeping its own.
     explicit CatalogueImport(const QString& sourceDir, const QString& dataDir, bool replace);
 
+    // Asked between the import's steps and while sox converts: when it says
+    // so, the import stops and takes away what it wrote.
+    void setStopRequest(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
+
     // True when the catalogue holds the imported species (or there was
     // nothing new). False, with errorString(), when nothing was changed.
     bool run();
+    // Whether the run stopped because it was asked to.
+    bool wasStopped() const { return m_stopped; }
 
     QString errorString() const { return m_error; }
     // What the run did beyond the plain import, in French: species kept or
@@ -58,11 +70,19 @@ private:
     bool merge(const QVector<SpeciesSource>& sources, QJsonObject* catalogue);
     bool importSpecies(const SpeciesSource& source, QJsonObject* entry);
     bool importRecording(const QString& source, const QString& folder, QString* path);
-    bool makeFolder(const QString& relativeFolder);
+    bool copyFile(const QString& source, const QString& path);
+    // The folder "/<relativeFolder>" in the hidden one, for `path` there.
+    bool makeStagedFolder(const QString& path);
+    // Makes the missing folders down to `folder`, noting each.
+    bool makeFolders(const QString& folder, QStringList* created);
     // "/<folder>/<stem>.<suffix>" under the data folder, named by no file yet.
     QString freshPath(const QString& folder, const QString& stem, const QString& suffix);
-    bool writeCatalogue(const QJsonObject& catalogue);
+    bool makeStage();
+    bool putInPlace(const QJsonObject& catalogue);
+    bool writeCatalogueBeside(const QString& target, const QByteArray& bytes, QString* temporary);
+    void undoMoves(const QStringList& moved);
     void removeWhatWasWritten();
+    bool stopRequested();
     bool fail(const QString& error);
 
     QString m_sourceDir;
@@ -70,7 +90,11 @@ private:
     bool m_replace = false;
     QString m_error;
     QStringList m_notes;
-    QStringList m_writtenFiles;
+    std::function<bool()> m_stopRequested;
+    bool m_stopped = false;
+    // The hidden folder, and the paths written there as the catalogue names them.
+    QString m_stage;
+    QStringList m_staged;
     QStringList m_createdFolders;
     QSet<QString> m_reserved;
     int m_importedSpecies = 0;

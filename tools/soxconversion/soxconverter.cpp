@@ -1,15 +1,33 @@
 #include "tools/soxconversion/soxconverter.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtEndian>
 
 SoxConverter::SoxConverter()
     : m_sox(QStandardPaths::findExecutable(QStringLiteral("sox")))
 {
 }
 
-bool SoxConverter::convert(const QString& input, const QString& output, QString* error) const
+namespace {
+
+// Whether the file holds every byte its RIFF header says it has.
+bool isWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(8);
+    return header.size() == 8 && header.startsWith("RIFF")
+           && qFromLittleEndian<quint32>(header.constData() + 4) + qint64(8) <= file.size();
+}
+
+} // namespace
+
+bool SoxConverter::convert(const QString& input, const QString& output, QString* error,
+                           const std::function<bool()>& stopRequested) const
 {
     if (!isAvailable()) {
         *error = QStringLiteral("sox n'est pas installé (il convertit les sons en WAV)");
@@ -27,16 +45,31 @@ bool SoxConverter::convert(const QString& input, const QString& output, QString*
         return false;
     }
     const int fiveMinutes = 5 * 60 * 1000;
-    if (!process.waitForFinished(fiveMinutes)) {
+    const int stopLatency = 50;
+    QElapsedTimer running;
+    running.start();
+    bool stopped = false;
+    while (process.state() != QProcess::NotRunning
+           && !process.waitForFinished(stopRequested ? stopLatency : fiveMinutes)) {
+        stopped = stopRequested && stopRequested();
+        if (stopped || running.elapsed() >= fiveMinutes)
+            break;
+    }
+    if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
-        *error = QStringLiteral("sox n'a pas fini de convertir %1").arg(input);
+        *error = stopped ? QStringLiteral("conversion de %1 interrompue").arg(input)
+                         : QStringLiteral("sox n'a pas fini de convertir %1").arg(input);
         QFile::remove(output);
         return false;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    // sox may say FAIL and still exit with 0, a file it could not write whole
+    // behind it (a file size limit, for one).
+    const QString complaint = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
+        || complaint.contains(QLatin1String("FAIL")) || !isWhole(output)) {
         *error = QStringLiteral("sox n'a pas pu convertir %1 : %2")
-                     .arg(input, QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+                     .arg(input, complaint.isEmpty() ? QStringLiteral("fichier WAV incomplet") : complaint);
         QFile::remove(output);
         return false;
     }

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class SoxConverter
 {
 public:
@@ -16,8 +18,10 @@ public:
 
     bool isAvailable() const { return !m_sox.isEmpty(); }
     // Writes `output`; on failure removes what it wrote and says why in
-    // `error`, in French, naming `input`.
-    bool convert(const QString& input, const QString& output, QString* error) const;
+    // `error`, in French, naming `input`. `stopRequested`, asked a few times
+    // a second while sox runs, ends sox and the conversion when it says so.
+    bool convert(const QString& input, const QString& output, QString* error,
+                 const std::function<bool()>& stopRequested = {}) const;
 
 private:
     QString m_sox;
