@@ -14,6 +14,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -55,8 +57,8 @@ class TestCatalogueImport : public QObject
 
 private slots:
     void initTestCase();
-    void fileNames_data();
-    void fileNames();
+    void filesNamedAsTheSampleCatalogueNamesThem_data();
+    void filesNamedAsTheSampleCatalogueNamesThem();
     void importsEveryKindOfFile();
     void mergesKeepingOrReplacing_data();
     void mergesKeepingOrReplacing();
@@ -85,22 +87,46 @@ void TestCatalogueImport::initTestCase()
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
-void TestCatalogueImport::fileNames_data()
+void TestCatalogueImport::filesNamedAsTheSampleCatalogueNamesThem_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("fileName");
-    QTest::newRow("accents and spaces") << QStringLiteral("Pic épeiche") << QStringLiteral("pic-epeiche");
-    QTest::newRow("runs of other characters") << QStringLiteral("  Héron — cendré !") << QStringLiteral("heron-cendre");
-    QTest::newRow("digits kept") << QStringLiteral("Grive 2") << QStringLiteral("grive-2");
-    QTest::newRow("ligature dropped") << QStringLiteral("Œdicnème criard") << QStringLiteral("dicneme-criard");
-    QTest::newRow("nothing left") << QStringLiteral("ワシ") << QStringLiteral("x");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("species");
+    QTest::addColumn<QString>("recording");
+    QTest::addColumn<QString>("soundPath");
+    QTest::addColumn<QString>("picturePath");
+
+    QTest::newRow("accents and spaces") << QStringLiteral("Oiseaux") << QStringLiteral("Pic épeiche")
+                                        << QStringLiteral("Tambour 2.wav")
+                                        << QStringLiteral("/sons/oiseaux/pic-epeiche/tambour-2.wav")
+                                        << QStringLiteral("/images/oiseaux/pic-epeiche.png");
+    // Ligatures are spelt out, as the sample catalogue spells them.
+    QTest::newRow("ligatures") << QStringLiteral("Mammifères") << QStringLiteral("Bœuf musqué")
+                               << QStringLiteral("Œdicnème et bœuf.wav")
+                               << QStringLiteral("/sons/mammiferes/boeuf-musque/oedicneme-et-boeuf.wav")
+                               << QStringLiteral("/images/mammiferes/boeuf-musque.png");
 }
 
-void TestCatalogueImport::fileNames()
+void TestCatalogueImport::filesNamedAsTheSampleCatalogueNamesThem()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, fileName);
-    QCOMPARE(CatalogueImport::fileNameOf(name), fileName);
+    QFETCH(QString, family);
+    QFETCH(QString, species);
+    QFETCH(QString, recording);
+    QFETCH(QString, soundPath);
+    QFETCH(QString, picturePath);
+
+    const QString source = folder(QStringLiteral("names-source-") + QTest::currentDataTag());
+    const QString place = source + '/' + family + '/' + species + '/';
+    QVERIFY(sourcetree::sound(place + recording).isEmpty());
+    QVERIFY(sourcetree::put(place + "photo.png", sourcetree::picture("PNG")));
+    const QString data = folder(QStringLiteral("names-data-") + QTest::currentDataTag());
+    CatalogueImport import(source, data, false);
+    QVERIFY2(import.run(), qPrintable(import.errorString()));
+
+    const QJsonObject entry = catalogueOf(data).value(family).toObject().value(species).toObject();
+    QCOMPARE(entry.value("sons").toArray(), QJsonArray{soundPath});
+    QCOMPARE(entry.value("image").toString(), picturePath);
+    QVERIFY(QFileInfo::exists(data + soundPath));
+    QVERIFY(QFileInfo::exists(data + picturePath));
 }
 
 void TestCatalogueImport::importsEveryKindOfFile()

@@ -83,8 +83,6 @@ private slots:
     void stampOfASound();
     void frenchDescription_data();
     void frenchDescription();
-    void asciiNames_data();
-    void asciiNames();
     void unknownNamesAreTidied();
 
     void buildsCatalogueFromStampTree();
@@ -249,37 +247,6 @@ void TestSampleCatalogue::frenchDescription()
     QFETCH(QByteArray, text);
     QFETCH(QString, french);
     QCOMPARE(SampleCatalogue::frenchDescription(text), french);
-}
-
-void TestSampleCatalogue::asciiNames_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("ascii");
-    QTest::newRow("accent") << "Mammifères"
-                            << "mammiferes";
-    QTest::newRow("capital accent") << "Écureuil"
-                                    << "ecureuil";
-    QTest::newRow("circumflex") << "Âne"
-                                << "ane";
-    QTest::newRow("space") << "Canard colvert"
-                           << "canard-colvert";
-    QTest::newRow("ligature") << "Bœuf musqué"
-                              << "boeuf-musque";
-    QTest::newRow("punctuation") << "Vache (Mammifères)"
-                                 << "vache-mammiferes";
-    QTest::newRow("path separators") << "../../etc/passwd"
-                                     << "etc-passwd";
-    QTest::newRow("dots only") << ".."
-                               << "x";
-    QTest::newRow("non-latin") << "猪"
-                               << "x";
-}
-
-void TestSampleCatalogue::asciiNames()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, ascii);
-    QCOMPARE(FrenchNames::asciiName(text), ascii);
 }
 
 void TestSampleCatalogue::unknownNamesAreTidied()

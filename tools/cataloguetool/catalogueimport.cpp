@@ -1,5 +1,6 @@
 #include "tools/cataloguetool/catalogueimport.h"
 
+#include "base/plainfilename.h"
 #include "base/regularfile.h"
 #include "base/showntext.h"
 #include "catalogue/cataloguefile.h"
@@ -109,28 +110,6 @@ CatalogueImport::CatalogueImport(const QString& sourceDir, const QString& dataDi
     , m_dataDir(QDir::cleanPath(QDir::current().absoluteFilePath(dataDir)))
     , m_replace(replace)
 {
-}
-
-QString CatalogueImport::fileNameOf(const QString& name)
-{
-    const QString decomposed = name.normalized(QString::NormalizationForm_KD);
-    QString result;
-    bool gap = false;
-    for (const QChar c : decomposed) {
-        if (c.isMark())
-            continue;
-        if (c.unicode() < 128 && c.isLetterOrNumber()) {
-            if (gap && !result.isEmpty())
-                result += QLatin1Char('-');
-            result += c.toLower();
-            gap = false;
-        } else {
-            gap = true;
-        }
-    }
-    // Long enough to tell names apart, short enough for any file system.
-    result.truncate(64);
-    return result.isEmpty() ? QStringLiteral("x") : result;
 }
 
 bool CatalogueImport::run()
@@ -343,8 +322,8 @@ bool CatalogueImport::merge(const QVector<SpeciesSource>& sources, QJsonObject* 
 
 bool CatalogueImport::importSpecies(const SpeciesSource& source, QJsonObject* entry)
 {
-    const QString familyName = fileNameOf(source.family);
-    const QString speciesName = fileNameOf(source.species);
+    const QString familyName = PlainFileName::of(source.family);
+    const QString speciesName = PlainFileName::of(source.species);
 
     QJsonArray sounds;
     const QString soundFolder = soundsFolder + QLatin1Char('/') + familyName + QLatin1Char('/') + speciesName;
@@ -379,7 +358,7 @@ bool CatalogueImport::importRecording(const QString& source, const QString& fold
 {
     if (stopRequested())
         return false;
-    *path = freshPath(folder, fileNameOf(QFileInfo(source).completeBaseName()), QStringLiteral("wav"));
+    *path = freshPath(folder, PlainFileName::of(QFileInfo(source).completeBaseName()), QStringLiteral("wav"));
     // korimo reads "RIFX" files too, but the media player may not play them.
     if (isWav(source) && RecordingVerdict(source).isCommonForm()) {
         if (!copyFile(source, *path))

@@ -47,11 +47,6 @@ public:
     int importedRecordings() const { return m_importedRecordings; }
     int convertedRecordings() const { return m_convertedRecordings; }
 
-    // The file-name form of a folder name: accents dropped, lower case, runs of
-    // anything but ASCII letters and digits made one dash ("Pic épeiche" gives
-    // "pic-epeiche"), so that paths stay plain in every URL and shell.
-    static QString fileNameOf(const QString& name);
-
 private:
     struct SpeciesSource
     {

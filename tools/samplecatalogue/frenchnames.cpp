@@ -138,30 +138,4 @@ QString tidyName(const QString& baseName)
     return name;
 }
 
-QString asciiName(const QString& text)
-{
-    QString folded = text.toLower();
-    // Ligatures do not decompose into letters plus accents.
-    folded.replace(QChar(0x0153), QLatin1String("oe"))
-        .replace(QChar(0x00e6), QLatin1String("ae"))
-        .replace(QChar(0x00df), QLatin1String("ss"));
-    folded = folded.normalized(QString::NormalizationForm_KD);
-
-    QString name;
-    bool pendingDash = false;
-    for (const QChar c : qAsConst(folded)) {
-        const ushort u = c.unicode();
-        const bool keep = (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
-        if (keep) {
-            if (pendingDash && !name.isEmpty())
-                name += QLatin1Char('-');
-            pendingDash = false;
-            name += c;
-        } else if (c.category() != QChar::Mark_NonSpacing) {
-            pendingDash = true;
-        }
-    }
-    return name.isEmpty() ? QStringLiteral("x") : name;
-}
-
 } // namespace FrenchNames

@@ -20,10 +20,6 @@ QString speciesName(const QString& stampName);
 // first letter is capitalised.
 QString tidyName(const QString& baseName);
 
-// A lower-case ASCII file name without spaces: "Mammifères" -> "mammiferes",
-// "Bœuf musqué" -> "boeuf-musque". Never empty, never "." or "..".
-QString asciiName(const QString& text);
-
 } // namespace FrenchNames
 
 #endif

@@ -1,5 +1,6 @@
 #include "tools/samplecatalogue/samplecatalogue.h"
 
+#include "base/plainfilename.h"
 #include "tools/samplecatalogue/frenchnames.h"
 #include "tools/soxconversion/soxconverter.h"
 
@@ -284,7 +285,7 @@ bool SampleCatalogue::write(const QString& outputDirectory)
     QSet<QString> pictureNames;
     QSet<QString> familyDirectories;
     for (auto family = m_families.cbegin(); family != m_families.cend(); ++family) {
-        const QString familyDirectory = uniqueName(FrenchNames::asciiName(family.key()), QString(), familyDirectories);
+        const QString familyDirectory = uniqueName(PlainFileName::of(family.key()), QString(), familyDirectories);
         const QString soundDirectory = QStringLiteral("sons/") + familyDirectory;
         if (!output.mkpath(soundDirectory)) {
             m_error = QStringLiteral("cannot create %1").arg(output.filePath(soundDirectory));
@@ -294,7 +295,7 @@ bool SampleCatalogue::write(const QString& outputDirectory)
         QJsonObject familyObject;
         QSet<QString> soundNames;
         for (auto species = family->cbegin(); species != family->cend(); ++species) {
-            const QString base = FrenchNames::asciiName(species.key());
+            const QString base = PlainFileName::of(species.key());
 
             QJsonArray soundPaths;
             const QStringList& sources = species->sounds;
