@@ -35,6 +35,8 @@ public:
 
     QString problem() const;
 
+    // sendNames, soundsPath, name and copyrights are emitted by nothing and
+    // connected to nothing; kept, in this order, for the menu document's interface.
 signals:
     void sendNames(QVariantList family, QVariantList species);
     void soundsPath(QString, QStringList);

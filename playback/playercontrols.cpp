@@ -311,8 +311,3 @@ void PlayerControls::skip(qint64 milliseconds)
         target = qMin(target, end);
     seekMilliseconds(target);
 }
-
-qint64 PlayerControls::positionMilliseconds() const
-{
-    return player->position();
-}

@@ -43,19 +43,22 @@ public:
     void seekMilliseconds(qint64 milliseconds);
     // Moves the position by that much, kept within the recording.
     void skip(qint64 milliseconds);
-    // The player's position in milliseconds.
-    qint64 positionMilliseconds() const;
 
 signals:
     void newTrack();
     void newFiles();
+    // "position / duration" in whole seconds, each "mm:ss", or "hh:mm:ss" for a
+    // recording of an hour or more; "00/00" before a duration is known.
     void newTime(QString time);
+    // Emitted by nothing; kept for the menu document's interface.
     void newText(QString _text);
     void newIndexFile(int indexFile, int nbfiles);
     // true: nothing plays (stopped or paused), so the menu's button offers play;
     // false: a recording plays and the button offers pause.
     void newState(bool state);
+    // The player's position, in seconds (milliseconds / 1000, not rounded).
     void newPosition(double value);
+    // The recording's duration, in whole seconds.
     void newDuration(qlonglong value);
     // The current recording is not shown: it could not be read, it is too long
     // to be drawn, or the player cannot play it. problem is the French line
@@ -67,17 +70,22 @@ signals:
     // whenever the position moves, before the recording is read, so also for
     // a recording that then cannot be read.
     void newCurrentFile(int indexFile, int nbfiles, QString fileName);
+    // The player's volume, 0 to 100.
     void newVolume(int value);
 
 public slots:
     void setState(QMediaPlayer::State state);
     void loadFiles();
+    // The player's position report, in milliseconds.
     void updateDurationInfo(qlonglong currentInfo);
+    // The player's duration report, in milliseconds.
     void durationChanged(qlonglong duration);
     void next();
     void previous();
     void playClicked();
+    // An index into playbackRates.
     void changeRate(int value);
+    // To that many whole seconds from the start.
     void seek(int seconds);
     void playlistPositionChanged(int position);
     void reloadBuffer(bool reload);

@@ -39,6 +39,7 @@ signals:
 public slots:
     void updateCursor(double position);
     void zoom(bool X, bool Y);
+    // Called by nothing in the program; kept as one of the plots' public slots.
     void zoomActivation();
     void zoomSpectro(bool value);
     void moveAxis(QCPRange range);

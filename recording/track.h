@@ -65,6 +65,7 @@ public slots:
     void setDescription(QString description);
     QString getCopyrights();
     void setCopyrights(QString copyrights);
+    // Called by nothing in the program, whose readers take recording(); kept for the record's interface.
     QVector<qreal> getData();
     // Reads the bytes in the format set before it: integer PCM of one to four
     // bytes a sample (one-byte samples unsigned, wider ones signed, unless the
@@ -72,6 +73,7 @@ public slots:
     // Keeps the first channel of each whole frame, scaled into [-1, 1), after one
     // leading zero per channel; float or wider samples give the zeros only.
     void setData(QByteArray& data);
+    // Called by nothing in the program, whose readers take recording(); kept for the record's interface.
     QAudioFormat getFormat();
     void setFormat(QAudioFormat format);
 
