@@ -21,15 +21,15 @@ Label {
     verticalAlignment: Text.AlignVCenter
 
     HoverHandler {
-        id: hover
+        id: labelHover
     }
 
     // Made only while needed: a list may show many labels.
     Loader {
-        active: label.truncated && hover.hovered
+        active: label.truncated && labelHover.hovered
         sourceComponent: Item {
             ToolTip {
-                id: tip
+                id: fullTextTip
                 objectName: "catalogueToolTip"
                 parent: label
                 visible: true
@@ -45,17 +45,17 @@ Label {
 
                 // The style's tooltip would read the text as markup.
                 contentItem: Text {
-                    text: tip.text
+                    text: fullTextTip.text
                     textFormat: Text.PlainText
-                    font: tip.font
-                    color: tip.palette.toolTipText
+                    font: fullTextTip.font
+                    color: fullTextTip.palette.toolTipText
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
-                    maximumLineCount: Math.max(1, Math.floor(label.Window.height * 0.6 / fontInfo.height))
+                    maximumLineCount: Math.max(1, Math.floor(label.Window.height * 0.6 / tipFontMetrics.height))
 
                     FontMetrics {
-                        id: fontInfo
-                        font: tip.font
+                        id: tipFontMetrics
+                        font: fullTextTip.font
                     }
                 }
             }

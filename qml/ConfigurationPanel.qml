@@ -95,7 +95,7 @@ Flickable {
             horizontalAlignment: Text.AlignHCenter
         }
         Slider {
-            id: volume
+            id: volumeSlider
             objectName: "volumeSlider"
             Layout.columnSpan: 2
             Layout.fillWidth: true
@@ -105,7 +105,7 @@ Flickable {
             stepSize: 1
             value: playercontrols.volume
 
-            onMoved: playercontrols.volume = Math.round(volume.value)
+            onMoved: playercontrols.volume = Math.round(volumeSlider.value)
         }
 
         Label {

@@ -20,7 +20,7 @@ Flickable {
     // The widest a button asks for: about twelve characters of its font. A
     // longer name fills the button the column gives it, and is cut only when
     // the column is narrower.
-    readonly property real maximumButtonWidth: Math.ceil(fontInfo.averageCharacterWidth * 12) + 24
+    readonly property real maximumButtonWidth: Math.ceil(buttonFontMetrics.averageCharacterWidth * 12) + 24
     // The largest minimum width and implicit height of the buttons.
     readonly property size buttonSize: {
         var width = 0
@@ -56,7 +56,7 @@ Flickable {
     Component.onCompleted: rowbutton.famille = jsoncare.getFamily()
 
     FontMetrics {
-        id: fontInfo
+        id: buttonFontMetrics
     }
 
     ScrollBar.vertical: ScrollBar {

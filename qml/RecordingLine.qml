@@ -7,13 +7,13 @@ import "catalogue.js" as Catalogue
 // Empty while the playlist is. Follows the context property playercontrols; the
 // file name is bounded as the catalogue service shows names.
 CatalogueLabel {
-    id: line
+    id: recordingLine
     objectName: "recordingLine"
 
     Connections {
         target: playercontrols
         function onNewCurrentFile(indexFile, nbfiles, fileName) {
-            line.text = nbfiles > 0
+            recordingLine.text = nbfiles > 0
                     ? "Enregistrement " + (indexFile + 1) + " / " + nbfiles + " : " + Catalogue.isolated(jsoncare.shownText(fileName))
                     : ""
         }

@@ -33,31 +33,31 @@ Popup {
     // A menu too narrow for the list wraps its texts, one too short scrolls it.
     // The height asked for is that of the unwrapped list, so that it never
     // depends on the wrapping, which depends on the width.
-    readonly property real listHeight: help.entries.length * (metrics.height + shortcutList.rowSpacing)
+    readonly property real listHeight: help.entries.length * (helpFontMetrics.height + shortcutList.rowSpacing)
     width: Math.min(implicitWidth, parent ? parent.width - 16 : implicitWidth)
-    height: Math.min(topPadding + bottomPadding + title.implicitHeight + closeButton.implicitHeight
-                     + 2 * column.spacing + listHeight,
+    height: Math.min(topPadding + bottomPadding + helpTitle.implicitHeight + closeButton.implicitHeight
+                     + 2 * helpColumn.spacing + listHeight,
                      parent ? parent.height - 16 : Infinity)
 
     FontMetrics {
-        id: metrics
+        id: helpFontMetrics
         font: help.font
     }
 
     ColumnLayout {
-        id: column
+        id: helpColumn
         anchors.fill: parent
         spacing: 12
 
         Label {
-            id: title
+            id: helpTitle
             text: "Raccourcis clavier"
             font.bold: true
             Layout.alignment: Qt.AlignHCenter
         }
 
         Flickable {
-            id: scroller
+            id: shortcutScroller
             objectName: "shortcutScroller"
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -78,7 +78,7 @@ Popup {
             GridLayout {
                 id: shortcutList
                 objectName: "shortcutList"
-                width: scroller.contentWidth
+                width: shortcutScroller.contentWidth
                 columns: 2
                 columnSpacing: 16
                 rowSpacing: 4

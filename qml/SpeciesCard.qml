@@ -23,7 +23,7 @@ ColumnLayout {
     // The height of the texts under the picture, the problem line counted
     // whether it shows or not, so that the menu's minimum stays put.
     readonly property real textHeight: songNameLabel.implicitHeight + recordingLine.implicitHeight
-                                       + recordingProblem.implicitHeight + 2 * names.spacing
+                                       + recordingProblem.implicitHeight + 2 * nameColumn.spacing
 
     // The picture was clicked.
     signal pictureClicked()
@@ -79,7 +79,7 @@ ColumnLayout {
     // The name with, right under it, which of its recordings is current and
     // what is wrong with it.
     ColumnLayout {
-        id: names
+        id: nameColumn
         spacing: 2
         Layout.fillWidth: true
 

@@ -99,7 +99,7 @@ Frame {
         }
 
         delegate: ItemDelegate {
-            id: entry
+            id: speciesEntry
             objectName: "speciesEntry"
             text: speciesName + " - " + nbTracks + " fichier(s)"
             // A delegate the list has let go of has no parent any more.
@@ -117,8 +117,8 @@ Frame {
                 text: Catalogue.isolated(jsoncare.shownText(speciesName)) + " - " + nbTracks + " fichier(s)"
                 // The font is the entry's, which a label inherits; the chosen
                 // entry's text stands out beside its highlighted background.
-                font.bold: entry.highlighted
-                color: entry.palette.text
+                font.bold: speciesEntry.highlighted
+                color: speciesEntry.palette.text
             }
 
             onClicked: jsoncare.sendPaths(speciesName)
