@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "base/commandlinetranslator.h"
+#include "base/undecodablepath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,12 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& workingDir
         } else {
             m_dataDir = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(folder));
         }
+    }
+    // Otherwise the menu would say the folder does not exist.
+    if (m_action == Action::Run && UndecodablePath::isLost(m_dataDir)) {
+        m_action = Action::Fail;
+        const QString reason = UndecodablePath::reason(m_dataDir);
+        m_error = QStringLiteral("Impossible de lire le catalogue : ") + reason + QLatin1Char('.');
     }
 }
 

@@ -1,14 +1,18 @@
 // The program's command line: what each option does to the data directory,
 // the French help, and the real program answering --help, --version, a bad
-// option and --data.
+// option, --data and a folder name that is no text.
 
 #include "app/commandline.h"
 #include "base/commandlinetranslator.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(CommandLine::Action)
 
@@ -41,14 +45,18 @@ private slots:
     void programAnswersWithoutDisplay();
     void programLogsTheDataDirectory_data();
     void programLogsTheDataDirectory();
+    void programNamesAFolderItCannotDecode();
 
 private:
     CommandLineTranslator translator;
+    QTemporaryDir scratch;
 };
 
 void TestCommandLine::initTestCase()
 {
     QCoreApplication::installTranslator(&translator);
+    QVERIFY(scratch.isValid());
+    QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("\uFFFD")));
 }
 
 void TestCommandLine::options_data()
@@ -76,6 +84,11 @@ void TestCommandLine::options_data()
     QTest::newRow("-v") << QStringList{"-v"} << A::ShowVersion << defaultDir;
     QTest::newRow("--data without folder") << QStringList{"--data"} << A::Fail << defaultDir;
     QTest::newRow("--data= empty") << QStringList{"--data="} << A::Fail << defaultDir;
+    // Bytes that are no UTF-8 reach Qt as U+FFFD: such a path names nothing.
+    const QString lost = QStringLiteral("/srv/cris d'\uFFFDt\uFFFD");
+    QTest::newRow("--data with bytes that are no text") << QStringList{"--data", lost} << A::Fail << lost;
+    const QString written = scratch.filePath(QStringLiteral("\uFFFD"));
+    QTest::newRow("--data really named with U+FFFD") << QStringList{"--data", written} << A::Run << written;
 }
 
 void TestCommandLine::options()
@@ -177,6 +190,28 @@ void TestCommandLine::programLogsTheDataDirectory()
     }
     QCOMPARE(QString::fromLocal8Bit(firstLine), "\"" + work + "/" + logged + "\"\n");
     QVERIFY(stillRunning);
+}
+
+void TestCommandLine::programNamesAFolderItCannotDecode()
+{
+    // A folder named in Latin-1, given as its bytes, as a shell passes them.
+    const QByteArray folder = QFile::encodeName(scratch.path()) + "/\xe9t\xe9";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    // Qt cannot name it to take it away.
+    auto remove = qScopeGuard([&folder] { ::rmdir(folder.constData()); });
+    QProcess program;
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral("/bin/sh"), {"-c", "exec \"$0\" --data \"$(printf '%s\\351t\\351' \"$1\")\"",
+                                              QStringLiteral(KORIMO_PROGRAM), scratch.path() + "/"});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("n'est pas un texte valide dans l'encodage du système (UTF-8)")),
+             qPrintable(errors));
+    QVERIFY2(!errors.contains(QStringLiteral("n'existe pas")), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -189,6 +189,31 @@ void TestCatalogueCheck::eachProblemOnce_data()
         << QStringList{"famille " + longFamily.left(20000) + cutNote + " : le nom de la famille " + overBound,
                        "Oiseaux / " + longSpecies.left(20000) + cutNote + " : le nom de l'espèce " + overBound,
                        "Oiseaux / " + longSpecies.left(20000) + cutNote + " : « description » " + overBound};
+
+    // The parser keeps the last of two members of one name without a word.
+    QTest::newRow("names written twice")
+        << QByteArray(R"({
+  "Oiseaux": {"Merle noir": {"sons": ["/sons/merle.wav"]}},
+  "Amphibiens": {
+    "Rainette": {"sons": ["/sons/grive.wav"], "sons": ["/sons/merle.wav"], "notes": {"a": 1, "a": 2}},
+    "Crapaud": {"sons": ["/sons/grive.wav"]}, "Crapaud": {"sons": ["/sons/merle.wav"]},
+    "Sonneur": {"description": "\"Oiseaux\": {}, \"Rainette\": {}"}
+  },
+  "Oiseaux": {"Grive musicienne": {"sons": ["/sons/grive.wav"]}},
+  "Listes": [{"a": 1}, {"a": 2}]
+})") << QList<Kind>{Kind::RepeatedKey, Kind::RepeatedKey, Kind::RepeatedKey, Kind::WrongType}
+        << QStringList{"famille Oiseaux : écrite deux fois dans le catalogue : korimo ne lit que la dernière",
+                       "Amphibiens / Crapaud : écrite deux fois dans la famille",
+                       "Amphibiens / Rainette : « sons » écrit deux fois", "famille Listes : doit être un objet"};
+    // Korimo says "Catalogue vide", and cannot open a family or species without a name.
+    QTest::newRow("no family") << QByteArray("{}") << QList<Kind>{Kind::EmptyCatalogue}
+                               << QStringList{"korimo_data.json : aucune famille : korimo montre « Catalogue vide »"};
+    QTest::newRow("empty names")
+        << QByteArray(R"({"": {"Merle noir": {"sons": ["/sons/merle.wav"]}},
+                         "Oiseaux": {"": {"sons": ["/sons/absent.wav"]}, "Grive": {"sons": ["/sons/grive.wav"]}}})")
+        << QList<Kind>{Kind::EmptyName, Kind::EmptyName}
+        << QStringList{"korimo_data.json : une famille a pour nom un texte vide : korimo ne peut pas l'ouvrir",
+                       "famille Oiseaux : une espèce a pour nom un texte vide : korimo ne peut pas l'ouvrir"};
 }
 
 void TestCatalogueCheck::eachProblemOnce()

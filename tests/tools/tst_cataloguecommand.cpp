@@ -10,11 +10,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +55,7 @@ private slots:
     void importThenCheck();
     void checkReportsLinesAndJson();
     void namesFromFoldersInAnyLocale();
+    void checkNamesLockedFiles();
     void signalDuringImportChangesNothing_data();
     void signalDuringImportChangesNothing();
 
@@ -87,6 +90,8 @@ void TestCatalogueCommand::commandLine_data()
                                         << "--json ne va qu'avec check";
     QTest::newRow("check of a missing folder")
         << QStringList{"check", "/nonexistent/korimo"} << 2 << QString() << "n'existe pas";
+    QTest::newRow("check of a folder named in bytes that are no text")
+        << QStringList{"check", "/nonexistent/caf\uFFFD"} << 2 << QString() << "n'est pas un texte valide";
     QTest::newRow("import from a missing folder")
         << QStringList{"import", "/nonexistent/korimo", "/nonexistent/data"} << 1 << QString() << "n'existe pas";
 }
@@ -178,6 +183,51 @@ void TestCatalogueCommand::namesFromFoldersInAnyLocale()
         QVERIFY2(catalogue.value(QStringLiteral("Mammifères")).toObject().contains(QStringLiteral("Écureuil roux")),
                  locale);
     }
+}
+
+void TestCatalogueCommand::checkNamesLockedFiles()
+{
+    // Root reads through any lock: the check runs as nobody then.
+    QStringList command{QStringLiteral(KORIMO_CATALOGUE_TOOL)};
+    if (::geteuid() == 0) {
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("run as root without setpriv: no user for whom a lock holds");
+        command = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + command;
+    }
+    QTemporaryDir open(QDir::tempPath() + QStringLiteral("/korimo-locked-XXXXXX"));
+    QVERIFY(open.isValid());
+    const QString data = open.filePath(QStringLiteral("data"));
+    WavLayout wav;
+    wav.samples = toneSamples(0.05, 8000, 1);
+    QVERIFY(sourcetree::put(data + "/sons/ouvert/merle.wav", wav.bytes()));
+    QVERIFY(sourcetree::put(data + "/sons/ferme/grive.wav", wav.bytes()));
+    QVERIFY(sourcetree::put(data + "/images/secrete.png", sourcetree::picture("PNG")));
+    QVERIFY(sourcetree::put(data + "/images/rangee/grive.png", sourcetree::picture("PNG")));
+    QVERIFY(sourcetree::put(data + "/korimo_data.json", R"({"Oiseaux": {
+        "Merle noir": {"image": "/images/secrete.png", "sons": ["/sons/ouvert/merle.wav"]},
+        "Grive": {"image": "/images/rangee/grive.png", "sons": ["/sons/ferme/grive.wav", "/sons/ouvert/absent.wav"]}}})"));
+    const QFile::Permissions everyone = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions through = everyone | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    for (const QString& folder : {open.path(), data, data + "/sons", data + "/sons/ouvert", data + "/images"})
+        QVERIFY(QFile::setPermissions(folder, through | QFile::WriteOwner));
+    for (const QString& file : {data + "/korimo_data.json", data + "/sons/ouvert/merle.wav"})
+        QVERIFY(QFile::setPermissions(file, everyone | QFile::WriteOwner));
+    // Locked: a folder of recordings, a folder of pictures, a picture.
+    for (const QString& locked : {data + "/sons/ferme", data + "/images/rangee"})
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(data + "/images/secrete.png", QFile::ReadOwner | QFile::WriteOwner));
+
+    QProcess tool;
+    tool.start(command.takeFirst(), command + QStringList{"check", data});
+    QVERIFY(tool.waitForFinished(120000));
+    QCOMPARE(tool.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QString locked = QStringLiteral("un dossier du chemin n'est pas accessible (droits d'accès)");
+    QCOMPARE(lines, (QStringList{"Oiseaux / Grive : image « /images/rangee/grive.png » illisible : " + locked,
+                                 "Oiseaux / Grive : enregistrement « /sons/ferme/grive.wav » illisible : " + locked,
+                                 "Oiseaux / Grive : enregistrement « /sons/ouvert/absent.wav » absent",
+                                 "Oiseaux / Merle noir : image « /images/secrete.png » illisible : lecture refusée "
+                                 "(droits d'accès)"}));
 }
 
 void TestCatalogueCommand::signalDuringImportChangesNothing_data()

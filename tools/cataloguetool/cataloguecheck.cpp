@@ -4,12 +4,15 @@
 #include "catalogue/cataloguefile.h"
 #include "catalogue/jsoncaretaker.h"
 #include "picture/picturereader.h"
+#include "tools/cataloguetool/filereasons.h"
 #include "tools/cataloguetool/recordingverdict.h"
 #include "recording/track.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QSet>
 
@@ -148,6 +151,14 @@ QString CatalogueCheck::kindName(Kind kind)
         return QStringLiteral("espece-en-double");
     case Kind::LongText:
         return QStringLiteral("texte-trop-long");
+    case Kind::UnreadableRecording:
+        return QStringLiteral("enregistrement-illisible");
+    case Kind::RepeatedKey:
+        return QStringLiteral("cle-en-double");
+    case Kind::EmptyCatalogue:
+        return QStringLiteral("catalogue-vide");
+    case Kind::EmptyName:
+        return QStringLiteral("nom-vide");
     }
     return QString();
 }
@@ -157,9 +168,11 @@ CatalogueCheck::CatalogueCheck(const QString& dataDir)
 {
     const QFileInfo folder(m_dataDir);
     if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable()) {
+        const QString why = FileReasons::cannotOpen(m_dataDir);
         add(Kind::DataUnreadable, QString(), QString(), m_dataDir,
-            folder.exists() ? QStringLiteral("le dossier %1 est illisible").arg(m_dataDir)
-                            : QStringLiteral("le dossier %1 n'existe pas").arg(m_dataDir));
+            FileReasons::isAbsent(m_dataDir) ? QStringLiteral("le dossier %1 n'existe pas").arg(m_dataDir)
+            : why.isEmpty()                  ? QStringLiteral("le dossier %1 est illisible").arg(m_dataDir)
+                                             : QStringLiteral("le dossier %1 est illisible : %2").arg(m_dataDir, why));
         m_outcome = Outcome::DataUnreadable;
         return;
     }
@@ -168,6 +181,10 @@ CatalogueCheck::CatalogueCheck(const QString& dataDir)
     const QString jsonPath = m_dataDir + QLatin1Char('/') + catalogueName;
     const CatalogueFile file(jsonPath);
     if (checkFile(file)) {
+        checkRepeatedKeys(file.bytes());
+        if (file.catalogue().isEmpty())
+            add(Kind::EmptyCatalogue, QString(), QString(), QString(),
+                QStringLiteral("aucune famille : korimo montre « Catalogue vide »"));
         checkTypes(file.catalogue());
         checkFiles(jsonPath, file.catalogue());
     }
@@ -222,6 +239,12 @@ void CatalogueCheck::checkTypes(const QJsonObject& catalogue)
     // The family that serves each species name: the first in sorted order.
     QHash<QString, QString> ownerFamily;
     for (const QString& family : sortedKeys(catalogue)) {
+        // The menu takes an empty name for no choice at all.
+        if (family.isEmpty()) {
+            add(Kind::EmptyName, QString(), QString(), QString(),
+                QStringLiteral("une famille a pour nom un texte vide : korimo ne peut pas l'ouvrir"));
+            continue;
+        }
         checkLength(family, QString(), QStringLiteral("le nom de la famille"), family);
         const QJsonValue familyValue = catalogue.value(family);
         if (!familyValue.isObject()) {
@@ -232,6 +255,11 @@ void CatalogueCheck::checkTypes(const QJsonObject& catalogue)
         }
         const QJsonObject speciesObject = familyValue.toObject();
         for (const QString& species : sortedKeys(speciesObject)) {
+            if (species.isEmpty()) {
+                add(Kind::EmptyName, family, QString(), QString(),
+                    QStringLiteral("une espèce a pour nom un texte vide : korimo ne peut pas l'ouvrir"));
+                continue;
+            }
             const auto owner = ownerFamily.constFind(species);
             if (owner != ownerFamily.constEnd()) {
                 add(Kind::SpeciesInTwoFamilies, family, species, QString(),
@@ -304,6 +332,8 @@ void CatalogueCheck::checkFiles(const QString& jsonPath, const QJsonObject& cata
     QSet<QString> checked;
     for (const QVariant& familyName : service.getFamily()) {
         const QString family = familyName.toString();
+        if (family.isEmpty())
+            continue;
         const QVariantList namesAndCounts = service.getEspeces(family);
         QStringList speciesNames;
         for (int i = 0; i < namesAndCounts.size(); i += 2)
@@ -312,7 +342,7 @@ void CatalogueCheck::checkFiles(const QString& jsonPath, const QJsonObject& cata
 
         for (const QString& species : speciesNames) {
             // The entry of a name listed twice is the first family's; it is checked there.
-            if (checked.contains(species))
+            if (species.isEmpty() || checked.contains(species))
                 continue;
             checked.insert(species);
 
@@ -321,9 +351,13 @@ void CatalogueCheck::checkFiles(const QString& jsonPath, const QJsonObject& cata
             const QString picture =
                 catalogue.value(family).toObject().value(species).toObject().value(QLatin1String("image")).toString();
             if (!picture.isEmpty()) {
-                if (!QFileInfo::exists(picturePath)) {
+                const QString locked = FileReasons::cannotOpen(picturePath);
+                if (FileReasons::isAbsent(picturePath)) {
                     add(Kind::MissingPicture, family, species, picture,
                         QStringLiteral("image « %1 » absente%2").arg(picture, slashHint(picture)));
+                } else if (!locked.isEmpty()) {
+                    add(Kind::UnreadablePicture, family, species, picture,
+                        QStringLiteral("image « %1 » illisible : %2").arg(picture, locked));
                 } else if (PictureReader reader(picturePath); reader.isDamaged()) {
                     add(Kind::UnreadablePicture, family, species, picture,
                         QStringLiteral("image « %1 » illisible : %2").arg(picture, reader.refusal()));
@@ -343,10 +377,71 @@ void CatalogueCheck::checkFiles(const QString& jsonPath, const QJsonObject& cata
                 if (verdict.kind() == RecordingVerdict::Kind::Missing)
                     add(Kind::MissingRecording, family, species, recording,
                         QStringLiteral("enregistrement « %1 » absent%2").arg(recording, slashHint(recording)));
+                else if (verdict.kind() == RecordingVerdict::Kind::Unreadable)
+                    add(Kind::UnreadableRecording, family, species, recording,
+                        QStringLiteral("enregistrement « %1 » illisible : %2").arg(recording, verdict.reason()));
                 else if (verdict.kind() == RecordingVerdict::Kind::Refused)
                     add(Kind::RefusedRecording, family, species, recording,
                         QStringLiteral("enregistrement « %1 » refusé : %2").arg(recording, verdict.reason()));
             }
+        }
+    }
+}
+
+void CatalogueCheck::checkRepeatedKeys(const QByteArray& bytes)
+{
+    // The parser keeps the last of two members of the same name and says
+    // nothing; the bytes themselves tell. Only the three levels of objects
+    // the catalogue is made of are followed: families, species, members.
+    struct Level
+    {
+        bool object = false;
+        bool awaitsKey = false;
+        QString key; // the member being read
+        QSet<QString> keys;
+    };
+    QVector<Level> levels;
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '"') {
+            const int start = i;
+            bool escaped = false;
+            for (++i; i < bytes.size() && bytes.at(i) != '"'; ++i) {
+                if (bytes.at(i) == '\\') {
+                    escaped = true;
+                    ++i;
+                }
+            }
+            if (levels.isEmpty() || !levels.last().object || !levels.last().awaitsKey)
+                continue;
+            const QByteArray token = bytes.mid(start, i - start + 1);
+            Level& level = levels.last();
+            level.key = escaped ? QJsonDocument::fromJson("[" + token + "]").array().at(0).toString()
+                                : QString::fromUtf8(token.mid(1, token.size() - 2));
+            level.awaitsKey = false;
+            const bool catalogueLevel = levels.size() <= 3
+                                        && std::all_of(levels.cbegin(), levels.cend(),
+                                                       [](const Level& l) { return l.object; });
+            if (level.keys.contains(level.key) && catalogueLevel) {
+                if (levels.size() == 1)
+                    add(Kind::RepeatedKey, level.key, QString(), QString(),
+                        QStringLiteral("écrite deux fois dans le catalogue : korimo ne lit que la dernière, les "
+                                       "espèces de la première n'y sont pas"));
+                else if (levels.size() == 2)
+                    add(Kind::RepeatedKey, levels.at(0).key, level.key, QString(),
+                        QStringLiteral("écrite deux fois dans la famille : korimo ne lit que la dernière"));
+                else
+                    add(Kind::RepeatedKey, levels.at(0).key, levels.at(1).key, QString(),
+                        QStringLiteral("« %1 » écrit deux fois : korimo ne lit que le dernier").arg(level.key));
+            }
+            level.keys.insert(level.key);
+        } else if (c == '{' || c == '[') {
+            levels.append(Level{c == '{', c == '{', QString(), {}});
+        } else if (c == '}' || c == ']') {
+            if (!levels.isEmpty())
+                levels.removeLast();
+        } else if (c == ',' && !levels.isEmpty() && levels.last().object) {
+            levels.last().awaitsKey = true;
         }
     }
 }

@@ -24,12 +24,16 @@ public:
         InvalidJson,
         WrongType,
         MissingRecording,
+        UnreadableRecording,
         RefusedRecording,
         MissingPicture,
         UnreadablePicture,
         RefusedPicture,
         SpeciesInTwoFamilies,
         LongText,
+        RepeatedKey,
+        EmptyCatalogue,
+        EmptyName,
     };
 
     struct Problem
@@ -62,6 +66,7 @@ public:
 
 private:
     bool checkFile(const CatalogueFile& file);
+    void checkRepeatedKeys(const QByteArray& bytes);
     void checkTypes(const QJsonObject& catalogue);
     void checkSpeciesTypes(const QString& family, const QString& species, const QJsonValue& value);
     // A name or text longer than korimo shows whole.

@@ -4,10 +4,12 @@
 #include "tools/cataloguetool/catalogueimport.h"
 #include "tools/cataloguetool/stopsignals.h"
 #include "base/commandlinetranslator.h"
+#include "base/undecodablepath.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QTextStream>
 
@@ -35,7 +37,8 @@ QString CatalogueCommand::helpText()
         "                         qui est interrompu (Ctrl-C) ne change rien.\n"
         "  check DONNÉES          Lit DONNÉES/korimo_data.json comme korimo et écrit une ligne par problème :\n"
         "                         JSON invalide, types incorrects, fichiers absents, enregistrements que\n"
-        "                         korimo refuse, images illisibles, espèce dans deux familles.\n"
+        "                         korimo refuse, images illisibles, espèce dans deux familles, nom écrit\n"
+        "                         deux fois, catalogue vide, nom vide.\n"
         "                         Code de sortie : 0 sans problème, 1 s'il y en a, 2 si DONNÉES est illisible.\n"
         "\n"
         "Options :\n"
@@ -70,6 +73,10 @@ int CatalogueCommand::run(QTextStream& out, QTextStream& err) const
 
     QStringList positional = parser.positionalArguments();
     const QString command = positional.isEmpty() ? QString() : positional.takeFirst();
+    for (const QString& folder : qAsConst(positional)) {
+        if (UndecodablePath::isLost(QDir::current().absoluteFilePath(folder)))
+            return usageError(UndecodablePath::reason(folder) + QLatin1Char('.'), err);
+    }
     if (command == QLatin1String("import")) {
         if (parser.isSet(json))
             return usageError(QStringLiteral("--json ne va qu'avec check."), err);

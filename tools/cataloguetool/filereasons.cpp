@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QString FileReasons::notRegular(const QString& path)
 {
@@ -28,6 +30,30 @@ QString FileReasons::notRegular(const QString& path)
     if (S_ISSOCK(status.st_mode))
         return QStringLiteral("socket, pas un fichier ordinaire");
     return QStringLiteral("pas un fichier ordinaire");
+}
+
+bool FileReasons::isAbsent(const QString& path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+QString FileReasons::cannotOpen(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status;
+    if (::stat(name.constData(), &status) != 0) {
+        if (errno == EACCES)
+            return QStringLiteral("un dossier du chemin n'est pas accessible (droits d'accès)");
+        return errno == ENOENT || errno == ENOTDIR ? QString() : systemError(errno);
+    }
+    if (!S_ISREG(status.st_mode))
+        return QString();
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES ? QStringLiteral("lecture refusée (droits d'accès)") : systemError(errno);
+    ::close(fd);
+    return QString();
 }
 
 QString FileReasons::systemError(int error)

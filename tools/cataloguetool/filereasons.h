@@ -18,6 +18,16 @@ public:
     // cannot be looked at.
     static QString notRegular(const QString& path);
 
+    // Whether `path` names nothing: no such entry, or a link to nothing. A
+    // path a locked folder hides is not absent.
+    static bool isAbsent(const QString& path);
+
+    // Empty unless `path` cannot be reached or a regular file there cannot be
+    // opened for reading: then why ("un dossier du chemin n'est pas
+    // accessible (droits d'accès)", …). Other kinds of file are left to
+    // notRegular().
+    static QString cannotOpen(const QString& path);
+
     // The French text of an errno value ("plus de place sur le disque", …).
     static QString systemError(int error);
 };

@@ -1,6 +1,7 @@
 #include "tools/cataloguetool/recordingverdict.h"
 
 #include "recording/wavfile.h"
+#include "tools/cataloguetool/filereasons.h"
 
 #include <QAudioFormat>
 #include <QByteArray>
@@ -43,12 +44,18 @@ QString chunkName(const QByteArray& id)
 
 RecordingVerdict::RecordingVerdict(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    if (FileReasons::isAbsent(path)) {
         m_kind = Kind::Missing;
         m_reason = QStringLiteral("fichier absent");
         return;
     }
+    const QString locked = FileReasons::cannotOpen(path);
+    if (!locked.isEmpty()) {
+        m_kind = Kind::Unreadable;
+        m_reason = locked;
+        return;
+    }
+    const QFileInfo info(path);
     if (info.isDir()) {
         refuse(QStringLiteral("c'est un dossier, pas un fichier"));
         return;

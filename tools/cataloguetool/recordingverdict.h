@@ -17,6 +17,8 @@ public:
     {
         Accepted,
         Missing,
+        // There, but behind a locked folder or not readable by this user.
+        Unreadable,
         Refused
     };
 
