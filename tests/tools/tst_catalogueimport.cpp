@@ -497,7 +497,7 @@ void TestCatalogueImport::failedWriteChangesNothing()
             QProcess::execute(QStringLiteral("umount"), {data});
     });
     if (obstacle == QLatin1String("full disk")
-        && QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=1m", "tmpfs", data}) != 0)
+        && QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=3m", "tmpfs", data}) != 0)
         QSKIP("a small tmpfs cannot be mounted here (that needs root)");
 
     const QString first = folder(QStringLiteral("write-first-%1").arg(QTest::currentDataTag()));
@@ -511,9 +511,9 @@ void TestCatalogueImport::failedWriteChangesNothing()
     QVERIFY(sourcetree::put(source + "/Amphibiens/Grenouille rousse/a.wav", wavOf(0.05)));
     QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/a.wav", wavOf(0.05)));
     if (trouble == QLatin1String("copy"))
-        QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/b.wav", wavOf(130)));
+        QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/b.wav", wavOf(250)));
     else if (trouble == QLatin1String("sox"))
-        QVERIFY(sourcetree::sound(source + "/Oiseaux/Merle noir/b.flac", {}, 30).isEmpty());
+        QVERIFY(sourcetree::sound(source + "/Oiseaux/Merle noir/b.flac", {}, 90).isEmpty());
     else if (trouble == QLatin1String("catalogue"))
         QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/description.txt", QByteArray(100000, 'x')));
 

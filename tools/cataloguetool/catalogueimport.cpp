@@ -21,9 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -87,20 +85,6 @@ int moveNoReplace(const QString& from, const QString& to)
         return errno;
     ::unlink(source.constData());
     return 0;
-}
-
-// Why sox may have failed beyond what it says: a disk nearly full, or a limit
-// on the size of files.
-QString shortageAt(const QString& folder)
-{
-    struct statvfs disk;
-    if (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0
-        && quint64(disk.f_bavail) * disk.f_frsize < 1024 * 1024)
-        return FileReasons::systemError(ENOSPC);
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        return QStringLiteral("la taille des fichiers est limitée à %1 octets").arg(quint64(limit.rlim_cur));
-    return QString();
 }
 
 } // namespace
@@ -373,8 +357,8 @@ bool CatalogueImport::importRecording(const QString& source, const QString& fold
         if (!sox.convert(source, target, &error, [this] { return m_stopRequested && m_stopRequested(); })) {
             if (stopRequested())
                 return false;
-            const QString shortage = shortageAt(m_stage);
-            return fail(shortage.isEmpty() ? error : error + QStringLiteral(" ; ") + shortage);
+            // The user knows the place the file was going to, not the hidden folder.
+            return fail(error.replace(m_stage, m_dataDir));
         }
         const RecordingVerdict converted(target);
         if (!converted.isAccepted())

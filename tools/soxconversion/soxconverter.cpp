@@ -2,9 +2,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
+
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 
 SoxConverter::SoxConverter()
     : m_sox(QStandardPaths::findExecutable(QStringLiteral("sox")))
@@ -12,6 +16,21 @@ SoxConverter::SoxConverter()
 }
 
 namespace {
+
+// What may have stopped sox writing beyond what it says, looked at before its
+// output is taken away: a disk nearly full, or a limit on the size of files.
+QString shortageAt(const QString& output)
+{
+    struct statvfs disk;
+    const QByteArray folder = QFile::encodeName(QFileInfo(output).path());
+    if (::statvfs(folder.constData(), &disk) == 0 && quint64(disk.f_bavail) * disk.f_frsize < 1024 * 1024)
+        return QStringLiteral("plus de place sur le disque");
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && QFileInfo(output).size() >= qint64(limit.rlim_cur))
+        return QStringLiteral("la taille des fichiers est limitée à %1 octets").arg(quint64(limit.rlim_cur));
+    return QString();
+}
 
 // Whether the file holds every byte its RIFF header says it has.
 bool isWhole(const QString& path)
@@ -68,8 +87,10 @@ bool SoxConverter::convert(const QString& input, const QString& output, QString*
     const QString complaint = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
         || complaint.contains(QLatin1String("FAIL")) || !isWhole(output)) {
+        const QString said = complaint.isEmpty() ? QStringLiteral("fichier WAV incomplet") : complaint;
+        const QString shortage = shortageAt(output);
         *error = QStringLiteral("sox n'a pas pu convertir %1 : %2")
-                     .arg(input, complaint.isEmpty() ? QStringLiteral("fichier WAV incomplet") : complaint);
+                     .arg(input, shortage.isEmpty() ? said : shortage + QStringLiteral(" (") + said + QLatin1Char(')'));
         QFile::remove(output);
         return false;
     }
