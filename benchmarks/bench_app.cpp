@@ -10,6 +10,10 @@
 // - BM_AppPeakMemory: a fresh process of this program that loads the ten-minute
 //   recording into the main window (once, or a second ten-minute one after it)
 //   and reports its peak resident memory.
+// - BM_AppStartup: a fresh process of this program that opens the main window
+//   on a catalogue of many families or of one family of many species, and
+//   reports how long until the window answers, its longest block in the second
+//   after, and its peak resident memory.
 // - BM_PlaybackLongestBlock: the GUI thread's longest block and the process's
 //   CPU time (all its threads) while the ten-minute recording plays for 10 s,
 //   through a PulseAudio server.
@@ -47,6 +51,7 @@
 #include <QProcess>
 #include <QGuiApplication>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -63,6 +68,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -695,6 +701,23 @@ BENCHMARK(BM_SpectrogramRangeReplot)->Arg(1)->Arg(10)->Unit(benchmark::kMillisec
 
 // --- Peak memory --------------------------------------------------------------
 
+// Runs this program again with the arguments of one of its probes and reads the
+// "name value" lines it prints into `figures`; false if it did not end well.
+bool runProbe(const QStringList& arguments, QHash<QString, double>* figures)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return false;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() == 2)
+            figures->insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
+    }
+    return true;
+}
+
 // Argument: how many ten-minute recordings are loaded one after the other (1 or 2).
 void BM_AppPeakMemory(benchmark::State& state)
 {
@@ -704,19 +727,11 @@ void BM_AppPeakMemory(benchmark::State& state)
     const QString dataDir = recordings().dataDir;
     QHash<QString, double> figures;
     for (auto _ : state) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--korimo_peak_memory_probe=%1").arg(dataDir),
-                     QStringLiteral("--korimo_peak_memory_loads=%1").arg(loads)});
-        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+        if (!runProbe({QStringLiteral("--korimo_peak_memory_probe=%1").arg(dataDir),
+                       QStringLiteral("--korimo_peak_memory_loads=%1").arg(loads)},
+                      &figures)) {
             state.SkipWithError("the memory probe process failed");
             return;
-        }
-        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() == 2)
-                figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
         }
         state.SetIterationTime(figures.value("load_ms") / 1000.0);
     }
@@ -815,7 +830,99 @@ void BM_PlaybackLongestBlock(benchmark::State& state)
 }
 BENCHMARK(BM_PlaybackLongestBlock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// --- Start-up with a large catalogue ---------------------------------------------
+
+// A catalogue of `families` families of `species` species each, without
+// recordings, in a temporary folder of its own.
+struct LargeCatalogue
+{
+    QTemporaryDir root{QDir::tempPath() + "/korimo-bench-XXXXXX"};
+    QString dataDir = root.path() + "/data";
+
+    LargeCatalogue(int families, int species)
+    {
+        QDir().mkpath(dataDir);
+        QJsonObject catalogue;
+        for (int f = 0; f < families; ++f) {
+            QJsonObject family;
+            for (int s = 0; s < species; ++s)
+                family.insert(QStringLiteral("Espèce %1-%2").arg(f).arg(s), QJsonObject{{"sons", QJsonArray()}});
+            catalogue.insert(QStringLiteral("Famille %1").arg(f, 5, 10, QLatin1Char('0')), family);
+        }
+        QFile json(dataDir + "/korimo_data.json");
+        if (json.open(QIODevice::WriteOnly))
+            json.write(QJsonDocument(catalogue).toJson(QJsonDocument::Compact));
+    }
+};
+
+// Arguments: the number of families and of species in each.
+void BM_AppStartup(benchmark::State& state)
+{
+    const int families = int(state.range(0));
+    const int species = int(state.range(1));
+    prepareApplication();
+    const LargeCatalogue catalogue(families, species);
+    QHash<QString, double> figures;
+    for (auto _ : state) {
+        if (!runProbe({QStringLiteral("--korimo_startup_probe=%1").arg(catalogue.dataDir)}, &figures)) {
+            state.SkipWithError("the start-up probe process failed");
+            return;
+        }
+        state.SetIterationTime(figures.value("answering_ms") / 1000.0);
+    }
+    for (auto it = figures.constBegin(); it != figures.constEnd(); ++it)
+        state.counters[it.key().toStdString()] = it.value();
+    state.SetLabel(QStringLiteral("%1 families of %2 species").arg(families).arg(species).toStdString());
+}
+// One family of one species is the empty window the others are measured against.
+BENCHMARK(BM_AppStartup)
+    ->Args({1, 1})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({1, 100000})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
+
+int runStartupProbe(const QString& dataDir)
+{
+    prepareApplication();
+    QElapsedTimer clock;
+    clock.start();
+    MainWidget main(dataDir);
+    main.resize(windowSize);
+    main.show();
+    // The window answers once the event loop comes back to a call posted
+    // behind the start: the menu loaded, the window shown, its events served.
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] { answered = true; });
+    while (!answered)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double answeringMs = clock.nsecsElapsed() / 1e6;
+    // The second after: the first frames and whatever the menu still makes.
+    BlockProbe blocks;
+    blocks.start();
+    settle(1000);
+    blocks.stop();
+    // What the menu made for the families: their buttons, in view or not.
+    int buttons = 0;
+    const std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
+        buttons += item->objectName() == QLatin1String("familyButton") ? 1 : 0;
+        for (QQuickItem* child : item->childItems())
+            count(child);
+    };
+    if (auto* view = main.findChild<QQuickWidget*>(); view && view->rootObject())
+        count(view->rootObject());
+    std::printf("answering_ms %.1f\n", answeringMs);
+    std::printf("longest_block_after_ms %.1f\n", blocks.longestMs());
+    std::printf("peak_MiB %.1f\n", statusKiB("VmHWM") / 1024.0);
+    std::printf("rss_MiB %.1f\n", statusKiB("VmRSS") / 1024.0);
+    std::printf("family_buttons_made %d\n", buttons);
+    std::fflush(stdout);
+    return 0;
+}
 
 int runPeakMemoryProbe(const QString& dataDir, int loads)
 {

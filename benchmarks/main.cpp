@@ -7,7 +7,9 @@
 // With --korimo_peak_memory_probe=DIR [--korimo_peak_memory_loads=N] the
 // program instead loads the ten-minute recording of the catalogue in DIR into
 // the main window (N times in a row, one after the other; default once) and
-// prints its peak memory (BM_AppPeakMemory starts it so).
+// prints its peak memory (BM_AppPeakMemory starts it so). With
+// --korimo_startup_probe=DIR it opens the main window on the catalogue in DIR
+// and prints how long it took to answer and its peak memory (BM_AppStartup).
 #include <QApplication>
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -26,11 +28,13 @@
 #include <unistd.h>
 
 int runPeakMemoryProbe(const QString& dataDir, int loads);
+int runStartupProbe(const QString& dataDir);
 
 namespace {
 
 const char* const probeOption = "--korimo_peak_memory_probe=";
 const char* const probeLoadsOption = "--korimo_peak_memory_loads=";
+const char* const startupProbeOption = "--korimo_startup_probe=";
 
 double toMilliseconds(double value, benchmark::TimeUnit unit)
 {
@@ -186,6 +190,17 @@ void printSummary(std::ostream& out, const Results& results)
     else
         line(out, "CPU while playing 10 s (goal is on an X display)", playingCpu, 2, "cores");
     line(out, "longest GUI block while playing 10 s", playingBlock, 1, "ms", "< 50 ms", playingBlock < 50);
+    const double emptyPeak = results.counter("BM_AppStartup/1/1", "peak_MiB");
+    for (const char* args : {"10000/1", "1/100000"}) {
+        const std::string name = std::string("BM_AppStartup/") + args;
+        const std::string what = args[1] == '/' ? "100 000 species in one family" : "10 000 families";
+        const double answering = results.counter(name, "answering_ms");
+        line(out, "window answering, " + what, answering, 0, "ms", "<= 1 s", answering <= 1000);
+        const double block = results.counter(name, "longest_block_after_ms");
+        line(out, "longest GUI block in the second after, " + what, block, 0, "ms");
+        const double over = results.counter(name, "peak_MiB") - emptyPeak;
+        line(out, "peak memory over the empty window, " + what, over, 0, "MiB", "<= 300 MiB", over <= 300);
+    }
     for (const char* plots : {"BM_PointerWaveform", "BM_PointerSpectrogram"}) {
         const std::string name(plots);
         const double move = results.time(name + "/1");
@@ -261,6 +276,8 @@ int main(int argc, char** argv)
             loads = std::max(1, std::atoi(argv[2] + std::strlen(probeLoadsOption)));
         return runPeakMemoryProbe(QString::fromLocal8Bit(argv[1] + std::strlen(probeOption)), loads);
     }
+    if (argc == 2 && std::strncmp(argv[1], startupProbeOption, std::strlen(startupProbeOption)) == 0)
+        return runStartupProbe(QString::fromLocal8Bit(argv[1] + std::strlen(startupProbeOption)));
 
     bool console = true;
     for (int i = 1; i < argc; ++i) {
