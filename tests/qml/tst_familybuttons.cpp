@@ -46,6 +46,7 @@ private slots:
     void manyFamiliesScroll();
     void longNamesNeverWiden_data();
     void longNamesNeverWiden();
+    void hundredsOfFamiliesMadeAsShown();
 
 private:
     Geometry geometry() const;
@@ -207,6 +208,53 @@ void TestFamilyButtons::longNamesNeverWiden()
             brightness += qGray(image.pixel(x, y));
     const qint64 samples = qint64((image.height() + 6) / 7) * ((image.width() + 6) / 7);
     QVERIFY2(brightness / samples > 150, qPrintable(QString::number(brightness / samples)));
+}
+
+void TestFamilyButtons::hundredsOfFamiliesMadeAsShown()
+{
+    // The last family's name is the longest: its column is as wide as it makes
+    // it in every row, though the rows at the top are made without it.
+    const int families = 600;
+    QJsonObject catalogue;
+    for (int i = 1; i < families; ++i)
+        catalogue.insert(QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')),
+                         QJsonObject{{QStringLiteral("Espèce %1").arg(i), CatalogueFixture::species()}});
+    const QString last = QStringLiteral("Famille au nom plus long que les autres");
+    catalogue.insert(last, QJsonObject{{QStringLiteral("Dernière espèce"), CatalogueFixture::species()}});
+    fixture->writeCatalogue(catalogue);
+    menu = std::make_unique<MenuWindow>(fixture->dataDir(), windowSize);
+
+    // Made: the buttons in view and some around them, not one per family.
+    const int made = menu->items(QStringLiteral("familyButton")).size();
+    QVERIFY2(made >= 8 && made < 200, qPrintable(QString::number(made)));
+    QQuickItem* first = menu->familyButton(QStringLiteral("F001"));
+    QQuickItem* second = menu->familyButton(QStringLiteral("F002"));
+    QVERIFY(first && second);
+    QVERIFY(first->property("checked").toBool());
+    QCOMPARE(menu->speciesEntries(), QStringList({QStringLiteral("Espèce 1 - 0 fichier(s)")}));
+    const QRectF secondBox = second->mapRectToScene(QRectF(0, 0, second->width(), second->height()));
+
+    QQuickItem* area = menu->item(QStringLiteral("rowbutton"));
+    QVERIFY(QMetaObject::invokeMethod(area, "positionViewAtEnd"));
+    menu->settle();
+    QQuickItem* lastButton = menu->familyButton(last);
+    QVERIFY(lastButton);
+    const QRectF lastBox = lastButton->mapRectToScene(QRectF(0, 0, lastButton->width(), lastButton->height()));
+    QCOMPARE(lastBox.left(), secondBox.left());
+    QCOMPARE(lastBox.width(), secondBox.width());
+    QVERIFY(lastButton->width() > first->width());
+
+    // Chosen by a click, the only one checked, as in view as when made at load.
+    menu->click(lastButton);
+    QVERIFY(lastButton->property("checked").toBool());
+    QCOMPARE(menu->speciesEntries(), QStringList({QStringLiteral("Dernière espèce - 0 fichier(s)")}));
+    for (QQuickItem* other : menu->items(QStringLiteral("familyButton")))
+        QCOMPARE(other->property("checked").toBool(), other == lastButton);
+    QVERIFY(QMetaObject::invokeMethod(area, "positionViewAtBeginning"));
+    menu->settle();
+    QQuickItem* firstAgain = menu->familyButton(QStringLiteral("F001"));
+    QVERIFY(firstAgain);
+    QVERIFY(!firstAgain->property("checked").toBool());
 }
 
 QTEST_MAIN(TestFamilyButtons)
