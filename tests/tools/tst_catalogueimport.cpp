@@ -322,9 +322,13 @@ void TestCatalogueImport::leavesOutSpecialFiles_data()
     QTest::newRow("link to nothing") << "nuit.flac"
                                      << "broken link"
                                      << "lien vers un fichier absent";
+    // The system's own, or another program's; one a recording by its suffix.
     QTest::newRow("hidden file") << ".DS_Store"
                                  << "regular"
-                                 << "ni son, ni image";
+                                 << "(caché)";
+    QTest::newRow("hidden recording") << "._chant.wav"
+                                      << "regular"
+                                      << "(caché)";
     QTest::newRow("text beyond the bound") << "credits.txt"
                                            << "long text"
                                            << "seul le début est lu";

@@ -50,6 +50,13 @@ bool isWav(const QString& path)
     return suffix == QLatin1String("wav") || suffix == QLatin1String("wave");
 }
 
+// Hidden entries are the system's or another program's (".DS_Store",
+// "._chant.wav", ".thumbnails"): named, never imported.
+bool isHidden(const QFileInfo& entry)
+{
+    return entry.fileName().startsWith(QLatin1Char('.'));
+}
+
 QString place(const QString& family, const QString& species)
 {
     return family + QStringLiteral(" / ") + species;
@@ -125,10 +132,18 @@ bool CatalogueImport::run()
 bool CatalogueImport::scan(QVector<SpeciesSource>* found)
 {
     const QDir source(m_sourceDir);
-    if (!QFileInfo(m_sourceDir).isDir())
+    if (FileReasons::isAbsent(m_sourceDir))
         return fail(QStringLiteral("le dossier %1 n'existe pas").arg(m_sourceDir));
+    if (const QString locked = FileReasons::cannotOpen(m_sourceDir); !locked.isEmpty())
+        return fail(QStringLiteral("le dossier %1 est illisible : %2").arg(m_sourceDir, locked));
+    if (!QFileInfo(m_sourceDir).isDir())
+        return fail(QStringLiteral("%1 n'est pas un dossier").arg(m_sourceDir));
     const QFileInfoList families = source.entryInfoList(everyEntry, QDir::Name);
     for (const QFileInfo& family : families) {
+        if (isHidden(family)) {
+            m_notes.append(QStringLiteral("Laissé de côté : %1 (caché)").arg(family.filePath()));
+            continue;
+        }
         if (!family.isDir()) {
             m_notes.append(
                 QStringLiteral("Laissé de côté : %1 (hors de tout dossier d'espèce)").arg(family.filePath()));
@@ -136,7 +151,9 @@ bool CatalogueImport::scan(QVector<SpeciesSource>* found)
         }
         const QFileInfoList entries = QDir(family.filePath()).entryInfoList(everyEntry, QDir::Name);
         for (const QFileInfo& entry : entries) {
-            if (entry.isDir())
+            if (isHidden(entry))
+                m_notes.append(QStringLiteral("Laissé de côté : %1 (caché)").arg(entry.filePath()));
+            else if (entry.isDir())
                 scanSpecies(family.fileName(), entry.filePath(), found);
             else
                 m_notes.append(
@@ -162,7 +179,9 @@ void CatalogueImport::scanSpecies(const QString& family, const QString& folder, 
         // Nothing but regular files is opened: a FIFO would wait for ever, a
         // device never end.
         const QString special = file.isDir() ? QString() : FileReasons::notRegular(file.filePath());
-        if (file.isDir()) {
+        if (isHidden(file)) {
+            m_notes.append(QStringLiteral("Laissé de côté : %1 (caché)").arg(file.filePath()));
+        } else if (file.isDir()) {
             m_notes.append(
                 QStringLiteral("Laissé de côté : %1 (dossier dans un dossier d'espèce)").arg(file.filePath()));
         } else if (!special.isEmpty()) {
