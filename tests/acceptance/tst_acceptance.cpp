@@ -161,8 +161,11 @@ private slots:
     void layoutAdaptsToTheScreen();
 
 private:
-    // Takes screenshots until `accept` holds for one of them or `timeoutMs`
-    // passes; returns the last one (saved as `name`). `accepted` tells which.
+    // Takes screenshots until `accept` holds for one of them; returns the last
+    // one (saved as `name`). `accepted` tells which. The program sets the pace:
+    // on a busy machine it plays and draws later, not less, so the wait goes on
+    // while the screen changes, and gives up after `timeoutMs` in which nothing
+    // changed on it, or after a few hundred screenshots.
     QImage waitForScreen(const QString& name, const std::function<bool(const QImage&)>& accept, bool* accepted,
                          int timeoutMs = 30000);
     QImage shot(const QString& name);
@@ -1008,10 +1011,13 @@ QStringList TestAcceptance::layoutProblems(const QImage& image, bool panelOpen, 
 QImage TestAcceptance::waitForScreen(const QString& name, const std::function<bool(const QImage&)>& accept,
                                      bool* accepted, int timeoutMs)
 {
+    // At a tenth of a second apart at the least: a minute of screens.
+    constexpr int mostShots = 600;
     *accepted = false;
     QImage image;
-    const QDeadlineTimer deadline(timeoutMs);
-    do {
+    QImage previous;
+    QDeadlineTimer still(timeoutMs);
+    for (int shots = 0; shots < mostShots; ++shots) {
         QString error;
         image = x.screenshot(&error);
         if (image.isNull()) {
@@ -1024,8 +1030,14 @@ QImage TestAcceptance::waitForScreen(const QString& name, const std::function<bo
             qWarning("the program has ended (status %d)", program.exitCode());
             break;
         }
+        if (!image.isNull() && image != previous) {
+            still.setRemainingTime(timeoutMs);
+            previous = image;
+        }
+        if (still.hasExpired())
+            break;
         QTest::qWait(100);
-    } while (!deadline.hasExpired());
+    }
     if (!image.isNull())
         saveShot(image, name);
     return image;

@@ -2,6 +2,7 @@
 // window: moving on with next must reach the last recording and show it, the
 // plots must be emptied for what the reader refused and take the safe outcomes
 // for odd declarations, and the controls must still play at the end.
+#include "tests/support/playerprogress.h"
 #include "tests/support/wavwriter.h"
 
 #include "plots/audiowidget.h"
@@ -224,7 +225,7 @@ void TestBadFiles::playlistOfBadFiles()
         controls->next();
         QTest::qWait(20);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(playlist->currentIndex(), last, playerTimeout);
+    PLAYER_COMPARE(player, playlist->currentIndex(), last);
 
     QCOMPARE(shown.size(), entries.size());
     for (const Shown& now : shown) {
@@ -260,7 +261,7 @@ void TestBadFiles::playlistOfBadFiles()
 
     // The player's own errors on the way leave the controls usable.
     controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+    PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
     QCOMPARE(playlist->currentIndex(), last);
 }
 

@@ -4,6 +4,7 @@
 // Tab chain with its focus mark, the list of shortcuts, and a text field that
 // keeps the keys it types with.
 #include "tests/support/menufixture.h"
+#include "tests/support/playerprogress.h"
 
 #include "app/keyboardshortcuts.h"
 #include "app/mainwidget.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int playerTimeout = 20000;
 constexpr int sampleRate = 8000;
 
 // What a row checks after its key.
@@ -139,26 +139,26 @@ void TestKeyboardShortcuts::prepare(const QString& state, qint64 milliseconds, i
     PlayerControls* controls = menu->playerControls();
     QSignalSpy loaded(controls, &PlayerControls::newTrack);
     menu->click(entryNamed(QStringLiteral("Merle")));
-    QTRY_COMPARE(loaded.count(), 1);
+    PLAYER_COMPARE(menu->player(), loaded.count(), 1);
     for (int i = 0; i < recording; ++i) {
         controls->next();
-        QTRY_COMPARE(loaded.count(), i + 2);
+        PLAYER_COMPARE(menu->player(), loaded.count(), i + 2);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(menu->player()->duration(), qint64(60000), playerTimeout);
+    PLAYER_COMPARE(menu->player(), menu->player()->duration(), qint64(60000));
     if (state != QLatin1String("stopped")) {
         controls->playClicked();
-        QTRY_COMPARE_WITH_TIMEOUT(menu->player()->state(), QMediaPlayer::PlayingState, playerTimeout);
+        PLAYER_COMPARE(menu->player(), menu->player()->state(), QMediaPlayer::PlayingState);
         // The state turns at once, the media pipeline later: a stop sent before
         // it runs is overtaken by its own late start on a slow (sanitised) build.
-        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, playerTimeout);
+        PLAYER_VERIFY(menu->player(), position() > 0);
     }
     if (state == QLatin1String("paused")) {
         controls->playClicked();
-        QTRY_COMPARE(menu->player()->state(), QMediaPlayer::PausedState);
+        PLAYER_COMPARE(menu->player(), menu->player()->state(), QMediaPlayer::PausedState);
     }
     if (milliseconds > 0) {
         controls->seekMilliseconds(milliseconds);
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(position() - milliseconds) < 300, playerTimeout);
+        PLAYER_VERIFY(menu->player(), qAbs(position() - milliseconds) < 300);
     }
 }
 
@@ -261,18 +261,17 @@ void TestKeyboardShortcuts::keys()
 
     switch (effect) {
     case Effect::State:
-        QTRY_COMPARE_WITH_TIMEOUT(int(menu->player()->state()), expected.toInt(), playerTimeout);
+        PLAYER_COMPARE(menu->player(), int(menu->player()->state()), expected.toInt());
         QTest::qWait(100);
         QCOMPARE(int(menu->player()->state()), expected.toInt());
         break;
     case Effect::Position:
-        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(position() - expected.toLongLong()) <= 50,
-                                  qPrintable(QString::number(position())), playerTimeout);
+        PLAYER_VERIFY(menu->player(), qAbs(position() - expected.toLongLong()) <= 50);
         QCOMPARE(menu->player()->state(), stateBefore);
         break;
     case Effect::Recording:
         if (expected.toInt() != recording)
-            QTRY_COMPARE(tracks.count(), 1);
+            PLAYER_COMPARE(menu->player(), tracks.count(), 1);
         QTest::qWait(100);
         QCOMPARE(menu->player()->playlist()->currentIndex(), expected.toInt());
         QCOMPARE(tracks.count(), expected.toInt() != recording ? 1 : 0);
@@ -280,7 +279,7 @@ void TestKeyboardShortcuts::keys()
     case Effect::Species: {
         const QString species = expected.toString();
         QCOMPARE(Track::instance()->getName(), species);
-        QTRY_COMPARE(tracks.count(), 1);
+        PLAYER_COMPARE(menu->player(), tracks.count(), 1);
         QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), species);
         // The chosen entry, and it alone, is marked.
         for (QQuickItem* entry : menu->items(QStringLiteral("speciesEntry"))) {
@@ -288,7 +287,7 @@ void TestKeyboardShortcuts::keys()
                 QCOMPARE(entry->property("highlighted").toBool(), entry == entryNamed(species));
         }
         // Loaded, not playing.
-        QTRY_COMPARE(menu->player()->state(), QMediaPlayer::StoppedState);
+        PLAYER_COMPARE(menu->player(), menu->player()->state(), QMediaPlayer::StoppedState);
         break;
     }
     case Effect::Rate:
@@ -388,7 +387,7 @@ void TestKeyboardShortcuts::returnActsOnTheFocusedControl()
 
     target = focusOn(QStringLiteral("playButton"));
     QTest::keyClick(target, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(menu->player()->state(), QMediaPlayer::PlayingState, playerTimeout);
+    PLAYER_COMPARE(menu->player(), menu->player()->state(), QMediaPlayer::PlayingState);
 }
 
 void TestKeyboardShortcuts::shortcutListFromTheMenu()
@@ -447,7 +446,7 @@ void TestKeyboardShortcuts::textFieldKeepsItsKeys()
 
     QSignalSpy loaded(menu->playerControls(), &PlayerControls::newTrack);
     QTest::keyClick(target, Qt::Key_PageDown);
-    QTRY_COMPARE(loaded.count(), 1);
+    PLAYER_COMPARE(menu->player(), loaded.count(), 1);
     QCOMPARE(menu->player()->playlist()->currentIndex(), 1);
     delete field;
 }

@@ -3,6 +3,7 @@
 #include "plots/audiowidget.h"
 #include "app/mainwidget.h"
 #include "playback/playercontrols.h"
+#include "tests/support/playerprogress.h"
 #include "tests/support/processmemory.h"
 #include "analysis/spectrogram.h"
 #include "plots/spectrogramwidget.h"
@@ -452,14 +453,14 @@ void TestMainWidget::longRecordingIsDrawnInTurns()
     ticks.setInterval(0);
     connect(&ticks, &QTimer::timeout, this, [&turns] { ++turns; });
     QVector<int> waveformDrawnAt;
-    const QMetaObject::Connection watch
-        = connect(loaded.waveform, &QCustomPlot::afterReplot, this, [&] { waveformDrawnAt.append(turns); });
+    const QMetaObject::Connection watch = connect(loaded.waveform, &QCustomPlot::afterReplot, this,
+                                                  [&] { waveformDrawnAt.append(turns); });
     ticks.start();
     QTest::qWait(20);
     // The announcement made long enough for the levels to be computed before
     // it ends, as they are on a fast machine.
-    const QMetaObject::Connection slowly
-        = connect(loaded.player, &PlayerControls::newTrack, this, [] { QThread::msleep(700); });
+    const QMetaObject::Connection slowly = connect(loaded.player, &PlayerControls::newTrack, this,
+                                                   [] { QThread::msleep(700); });
 
     emit loaded.player->newTrack();
     disconnect(slowly);
@@ -558,12 +559,12 @@ void TestMainWidget::choosingASpeciesShowsItsFirstRecording()
     if (!before.isEmpty()) {
         QSignalSpy loaded(controls, &PlayerControls::newTrack);
         choose(before);
-        QTRY_COMPARE(loaded.count(), 1);
+        PLAYER_COMPARE(player, loaded.count(), 1);
         if (playing) {
             QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"),
                      "run through CTest: the pulseaudio fixture sets PULSE_SERVER");
             controls->playClicked();
-            QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, 20000);
+            PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
         }
     }
     const int valuesBefore = Track::instance()->getData().size();
@@ -594,7 +595,7 @@ void TestMainWidget::choosingASpeciesShowsItsFirstRecording()
         return;
     }
 
-    QTRY_COMPARE(tracks.count(), 1);
+    PLAYER_COMPARE(player, tracks.count(), 1);
     QCOMPARE(indices.count(), 2);
     QCOMPARE(indices.last(), (QVariantList{0, count}));
     QCOMPARE(namesShownAtLoad, QStringList{species});
@@ -605,13 +606,13 @@ void TestMainWidget::choosingASpeciesShowsItsFirstRecording()
     QVERIFY2(qAbs(spectro->xAxis->range().upper - frames / 8000.0) < 0.02,
              qPrintable(QString::number(spectro->xAxis->range().upper)));
     QCOMPARE(wave->xAxis->range(), spectro->xAxis->range());
-    QTRY_VERIFY_WITH_TIMEOUT(!durations.isEmpty() && durations.last().first().toLongLong() == frames / 8000, 20000);
+    PLAYER_VERIFY(player, !durations.isEmpty() && durations.last().first().toLongLong() == frames / 8000);
     QCOMPARE(menu.item("timeSlider")->property("to").toReal(), qreal(frames / 8000));
     // Loaded, not playing: play starts it.
-    QTRY_COMPARE(player->state(), QMediaPlayer::StoppedState);
+    PLAYER_COMPARE(player, player->state(), QMediaPlayer::StoppedState);
     QCOMPARE(MenuWindow::read(menu.item("playButton"), "icon.name").toString(), QStringLiteral("play"));
     controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, 20000);
+    PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
     QCOMPARE(tracks.count(), 1);
     QCOMPARE(player->playlist()->currentIndex(), 0);
 }

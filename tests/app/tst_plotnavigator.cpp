@@ -2,6 +2,7 @@
 // clicks, drags, wheel turns and double-clicks at known axis coordinates on a
 // ten-minute recording, and the player position and ranges read back.
 #include "tests/support/menufixture.h"
+#include "tests/support/playerprogress.h"
 
 #include "plots/audiowidget.h"
 #include "app/mainwidget.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int sampleRate = 8000;
 constexpr int longSeconds = 600;
-constexpr int playerTimeout = 20000;
 
 // How far a seek may land from the time asked for.
 constexpr qint64 seekTolerance = 50;
@@ -119,8 +119,8 @@ void TestPlotNavigator::chooseLongRecording()
 {
     QSignalSpy loaded(menu->playerControls(), &PlayerControls::newTrack);
     menu->click(menu->speciesEntry(QStringLiteral("Butor - 1 fichier(s)")));
-    QTRY_COMPARE(loaded.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(menu->player()->duration(), qint64(longSeconds) * 1000, playerTimeout);
+    PLAYER_COMPARE(menu->player(), loaded.count(), 1);
+    PLAYER_COMPARE(menu->player(), menu->player()->duration(), qint64(longSeconds) * 1000);
 }
 
 QCustomPlot* TestPlotNavigator::plotNamed(const QString& name) const
@@ -147,9 +147,9 @@ qint64 TestPlotNavigator::position() const
 void TestPlotNavigator::playFrom(qint64 milliseconds)
 {
     menu->playerControls()->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(menu->player()->state(), QMediaPlayer::PlayingState, playerTimeout);
+    PLAYER_COMPARE(menu->player(), menu->player()->state(), QMediaPlayer::PlayingState);
     menu->playerControls()->seekMilliseconds(milliseconds);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(position() - milliseconds) < 300, playerTimeout);
+    PLAYER_VERIFY(menu->player(), qAbs(position() - milliseconds) < 300);
 }
 
 void TestPlotNavigator::clickSeeksToTheTimeUnderThePointer_data()
@@ -185,7 +185,7 @@ void TestPlotNavigator::clickSeeksToTheTimeUnderThePointer()
         playFrom(1000);
     if (state == QLatin1String("paused")) {
         menu->playerControls()->playClicked();
-        QTRY_COMPARE(menu->player()->state(), QMediaPlayer::PausedState);
+        PLAYER_COMPARE(menu->player(), menu->player()->state(), QMediaPlayer::PausedState);
     }
     if (to > from)
         leaderPlot()->xAxis->setRange(from, to);
@@ -198,9 +198,7 @@ void TestPlotNavigator::clickSeeksToTheTimeUnderThePointer()
     const QCPRange rangeBefore = target->xAxis->range();
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
 
-    QTRY_VERIFY2_WITH_TIMEOUT(qAbs(position() - expected) <= seekTolerance,
-                              qPrintable(QStringLiteral("at %1 ms, asked for %2 ms").arg(position()).arg(expected)),
-                              playerTimeout);
+    PLAYER_VERIFY(menu->player(), qAbs(position() - expected) <= seekTolerance);
     // A click moves neither plot.
     QCOMPARE(target->xAxis->range(), rangeBefore);
     const QMediaPlayer::State expectedState = state == QLatin1String("playing")  ? QMediaPlayer::PlayingState
@@ -211,8 +209,8 @@ void TestPlotNavigator::clickSeeksToTheTimeUnderThePointer()
         return;
     // Play then starts from there.
     menu->playerControls()->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(menu->player()->state(), QMediaPlayer::PlayingState, playerTimeout);
-    QTest::qWait(300);
+    PLAYER_COMPARE(menu->player(), menu->player()->state(), QMediaPlayer::PlayingState);
+    QVERIFY(playerprogress::letPlay(menu->player(), 300));
     QVERIFY2(position() >= expected - seekTolerance && position() < expected + 3000,
              qPrintable(QString::number(position())));
 }
@@ -343,7 +341,7 @@ void TestPlotNavigator::playbackTurnsPages()
     // behind the player's own.
     QSignalSpy reports(menu->playerControls(), &PlayerControls::newPosition);
     playFrom(qint64(start * 1000));
-    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && reports.last().first().toDouble() > until, playerTimeout);
+    PLAYER_VERIFY(menu->player(), !reports.isEmpty() && reports.last().first().toDouble() > until);
     COMPARE_RANGE(leaderPlot()->xAxis->range(), QCPRange(expectedFrom, expectedTo));
     COMPARE_RANGE(followerPlot()->xAxis->range(), QCPRange(expectedFrom, expectedTo));
 }

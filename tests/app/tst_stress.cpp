@@ -6,6 +6,7 @@
 #include "catalogue/jsoncaretaker.h"
 #include "app/mainwidget.h"
 #include "playback/playercontrols.h"
+#include "tests/support/playerprogress.h"
 #include "tests/support/processmemory.h"
 #include "analysis/spectrogram.h"
 #include "plots/spectrogramwidget.h"
@@ -589,8 +590,8 @@ void TestStress::quickChoicesAroundRecordingsDrawnInTurnsShowOneRecording()
         QCOMPARE(shown.data.size(), expected.samples.size() + 1);
         QCOMPARE(waveform->graph(0)->dataCount(), shown.data.size());
         QCOMPARE((waveform->graph(0)->data()->constEnd() - 1)->value, expected.samples.last() / 32768.0);
-        QTRY_COMPARE_WITH_TIMEOUT(timeSlider->property("to").toReal(),
-                                  qreal(expected.samples.size() / expected.sampleRate), 20000);
+        PLAYER_COMPARE(controls->findChild<QMediaPlayer*>(), timeSlider->property("to").toReal(),
+                       qreal(expected.samples.size() / expected.sampleRate));
     }
 }
 

@@ -2,6 +2,7 @@
 // into the private PulseAudio server of the test fixture.
 
 #include "tests/support/cmdlinewav.h"
+#include "tests/support/playerprogress.h"
 #include "playback/playercontrols.h"
 #include "recording/track.h"
 #include "recording/wavfile.h"
@@ -20,8 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr int playerTimeout = 20000;
 
 bool settled(const QMediaPlayer* player)
 {
@@ -191,7 +190,7 @@ QStringList TestPlayerControls::takeTrackLog()
 void TestPlayerControls::nextAndSettle()
 {
     controls->next();
-    QTRY_VERIFY_WITH_TIMEOUT(settled(player), playerTimeout);
+    PLAYER_VERIFY(player, settled(player));
 }
 
 // The menu document finds signals and slots by name and reads signal
@@ -388,12 +387,12 @@ void TestPlayerControls::seekMovesPlayer()
     setPaths({recording("mono-8000hz-90s.wav", 90.0)});
     controls->loadFiles();
     nextAndSettle();
-    QTRY_VERIFY_WITH_TIMEOUT(player->isSeekable(), playerTimeout);
+    PLAYER_VERIFY(player, player->isSeekable());
 
     controls->seek(75);
-    QTRY_COMPARE_WITH_TIMEOUT(player->position(), 75000LL, playerTimeout);
+    PLAYER_COMPARE(player, player->position(), 75000LL);
     controls->seek(3);
-    QTRY_COMPARE_WITH_TIMEOUT(player->position(), 3000LL, playerTimeout);
+    PLAYER_COMPARE(player, player->position(), 3000LL);
 }
 
 void TestPlayerControls::rebuildAnnouncesAndKeepsRecord()
@@ -467,15 +466,15 @@ void TestPlayerControls::currentRecordingLoaded()
     }
 
     controls->previous();
-    QTRY_VERIFY_WITH_TIMEOUT(settled(player), playerTimeout);
+    PLAYER_VERIFY(player, settled(player));
     QCOMPARE(takeTrackLog(), (QStringList{"newIndexFile 1 3", "newTrack"}));
     QCOMPARE(Track::instance()->getData(), firstChannelValues(samplesOf.value(paths[1]), 2));
 
     // It plays, too.
     QSignalSpy positions(controls.get(), &PlayerControls::newPosition);
     controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty() && positions.last().at(0).toDouble() > 0.0, playerTimeout);
+    PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
+    PLAYER_VERIFY(player, !positions.isEmpty() && positions.last().at(0).toDouble() > 0.0);
     QCOMPARE(player->error(), QMediaPlayer::NoError);
 }
 
@@ -518,8 +517,8 @@ void TestPlayerControls::playPauseAndStop()
     // The first play after a rebuild announces nothing itself; the player's
     // report of the new state does.
     controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(states(), QStringList{playing}, playerTimeout);
+    PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
+    PLAYER_COMPARE(player, states(), QStringList{playing});
     // Playing made the first item current and loaded it.
     QCOMPARE(takeTrackLog(), (QStringList{"newIndexFile 0 1", "newTrack"}));
 
@@ -576,8 +575,8 @@ void TestPlayerControls::playPauseAndStop()
         const NamedOnFailure name{step.what};
         takeLog();
         step.action();
-        QTRY_COMPARE_WITH_TIMEOUT(player->state(), step.reached, playerTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(states(), step.announced, playerTimeout);
+        PLAYER_COMPARE(player, player->state(), step.reached);
+        PLAYER_COMPARE(player, states(), step.announced);
     }
 }
 
@@ -590,10 +589,10 @@ void TestPlayerControls::reportsFromPlayer()
     QSignalSpy times(controls.get(), &PlayerControls::newTime);
 
     controls->playClicked();
-    QTRY_VERIFY_WITH_TIMEOUT(!durations.isEmpty(), playerTimeout);
+    PLAYER_VERIFY(player, !durations.isEmpty());
     QCOMPARE(durations.last().at(0).toLongLong(), 2LL);
     // Position reports go on while it plays, each as a text and a position in seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(positions.size() >= 5 && positions.last().at(0).toDouble() > 0.5, playerTimeout);
+    PLAYER_VERIFY(player, positions.size() >= 5 && positions.last().at(0).toDouble() > 0.5);
     QVERIFY(times.size() >= positions.size() - 1);
     const QString lastText = times.last().at(0).toString();
     QVERIFY2(QRegularExpression("^00:0[0-2] / 00:02$").match(lastText).hasMatch(), qPrintable(lastText));
@@ -601,8 +600,8 @@ void TestPlayerControls::reportsFromPlayer()
         QVERIFY(positions.at(i).at(0).toDouble() >= positions.at(i - 1).at(0).toDouble());
 
     // At the end the playlist runs out and the player stops.
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::StoppedState, playerTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(log.filter("newState").last(), QString("newState true"), playerTimeout);
+    PLAYER_COMPARE(player, player->state(), QMediaPlayer::StoppedState);
+    PLAYER_COMPARE(player, log.filter("newState").last(), QString("newState true"));
 }
 
 void TestPlayerControls::oversizedRecordingsRefused_data()
@@ -656,7 +655,7 @@ void TestPlayerControls::oversizedRecordingsRefused()
 
     QSignalSpy problems(controls.get(), &PlayerControls::newProblem);
     controls->next();
-    QTRY_COMPARE_WITH_TIMEOUT(playlist->currentIndex() == 1 || playlist->currentIndex() == -1, true, playerTimeout);
+    PLAYER_COMPARE(player, playlist->currentIndex() == 1 || playlist->currentIndex() == -1, true);
     QVERIFY(takeTrackLog().isEmpty());
     QVERIFY(!problems.isEmpty());
     QCOMPARE(problems.first().at(0).toString(), problem);
@@ -726,7 +725,7 @@ void TestPlayerControls::problemsAnnounced()
     QSignalSpy lines(controls.get(), &PlayerControls::newCurrentFile);
     controls->next();
     // The player either keeps the item or, after an error, moves past the end.
-    QTRY_VERIFY_WITH_TIMEOUT(settled(player) && playlist->currentIndex() != 0, playerTimeout);
+    PLAYER_VERIFY(player, settled(player) && playlist->currentIndex() != 0);
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first(), (QList<QVariant>{1, 2, name}));
     QStringList announced;
@@ -876,8 +875,8 @@ void TestPlayerControls::badInputPlaylist()
     // The player's own errors on the way leave the controls usable.
     QSignalSpy states(controls.get(), &PlayerControls::newState);
     controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && !states.first().at(0).toBool(), playerTimeout);
+    PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
+    PLAYER_VERIFY(player, !states.isEmpty() && !states.first().at(0).toBool());
     QCOMPARE(playlist->currentIndex(), last);
 }
 
@@ -886,7 +885,7 @@ void TestPlayerControls::destructionTakesPlaylist()
     setPaths({recording("while-destroyed.wav", 5.0)});
     controls->loadFiles();
     controls->playClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(player->state(), QMediaPlayer::PlayingState, playerTimeout);
+    PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
 
     QPointer<QMediaPlaylist> watchedPlaylist = playlist;
     QPointer<QMediaPlayer> watchedPlayer = player;

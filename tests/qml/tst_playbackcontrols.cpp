@@ -3,6 +3,7 @@
 // window: what their reports show, and what the user's moves and clicks ask.
 
 #include "tests/support/menufixture.h"
+#include "tests/support/playerprogress.h"
 #include "tests/support/wavwriter.h"
 
 #include "plots/audiowidget.h"
@@ -329,7 +330,7 @@ void TestPlaybackControls::previousNextWhileLoading()
     QList<QVariantList> announced{{0, recordings}};
     if (recordings > 0)
         announced.append({0, recordings});
-    QTRY_COMPARE(indices.count(), announced.size());
+    PLAYER_COMPARE(menu->player(), indices.count(), announced.size());
     QCOMPARE(QList<QVariantList>(indices), announced);
     QCOMPARE(tracks.count(), recordings > 0 ? 1 : 0);
     QCOMPARE(playlist()->currentIndex(), recordings > 0 ? 0 : -1);
@@ -357,7 +358,7 @@ void TestPlaybackControls::previousNextWhileLoading()
     for (const Step& step : steps) {
         const int before = tracks.count();
         menu->click(step.button);
-        QTRY_COMPARE(tracks.count(), before + 1);
+        PLAYER_COMPARE(menu->player(), tracks.count(), before + 1);
         QCOMPARE(indices.last(), QVariantList({step.index, 3}));
         QCOMPARE(playlist()->currentIndex(), step.index);
         QVERIFY(!Track::instance()->getData().isEmpty());
@@ -391,13 +392,13 @@ void TestPlaybackControls::stopAsksForPlainStop()
     QCOMPARE(states.count(), 0);
 
     menu->click(menu->item(QStringLiteral("playButton")));
-    QTRY_VERIFY(states.count() >= 1);
+    PLAYER_VERIFY(menu->player(), states.count() >= 1);
     QCOMPARE(states.first(), QVariantList({false}));
     if (states.count() > 1)
         QCOMPARE(states.at(1), QVariantList({true}));
 
     QQuickItem* play = menu->item(QStringLiteral("playButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(menu->player()->state(), QMediaPlayer::PlayingState, 20000);
+    PLAYER_COMPARE(menu->player(), menu->player()->state(), QMediaPlayer::PlayingState);
     QCOMPARE(MenuWindow::read(play, "icon.name").toString(), QStringLiteral("pause"));
     // Stop while playing: the player stops and the button shows "play" again.
     menu->click(menu->item(QStringLiteral("stopButton")));
@@ -467,8 +468,8 @@ void TestPlaybackControls::problemLineUnderName()
     menu->click(menu->speciesEntry(QStringLiteral("Sain - 1 fichier(s)")));
     menu->click(menu->speciesEntry(QStringLiteral("Abîmés - 4 fichier(s)")));
     // Choosing the species shows its first recording.
-    QTRY_COMPARE(playlist()->mediaCount(), 4);
-    QTRY_COMPARE(playlist()->currentIndex(), 0);
+    PLAYER_COMPARE(menu->player(), playlist()->mediaCount(), 4);
+    PLAYER_COMPARE(menu->player(), playlist()->currentIndex(), 0);
     menu->settle();
     QCOMPARE(text(), QString());
     QVERIFY(!line->isVisible());
@@ -499,7 +500,7 @@ void TestPlaybackControls::problemLineUnderName()
 
     // Read, but the player gives up on it.
     controls->next();
-    QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("Lecture impossible : zero-channels.wav"), 20000);
+    PLAYER_COMPARE(menu->player(), text(), QStringLiteral("Lecture impossible : zero-channels.wav"));
     QCOMPARE(waveform->graph(0)->dataCount(), 0);
     QCOMPARE(title->text(), QString());
     QCOMPARE(mapFrames(), 0);
