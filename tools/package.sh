@@ -93,9 +93,11 @@ done
 runtime="$work/runtime"
 mkdir -p "$runtime" && chmod 700 "$runtime"
 # The desktop entry's command, in a home folder of its own, as a desktop
-# would start it; no %-codes are used in it.
+# would start it; no %-codes are used in it. No session bus, on purpose: D-Bus
+# would otherwise launch one where dbus-x11 is installed, and leave it running.
 read -r -a argv <<< "$command"
-(cd "$work" && DISPLAY=$display XDG_RUNTIME_DIR=$runtime HOME=$work exec "${argv[@]}") > "$work/korimo.log" 2>&1 &
+(cd "$work" && DISPLAY=$display XDG_RUNTIME_DIR=$runtime HOME=$work DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/no-bus \
+  exec "${argv[@]}") > "$work/korimo.log" 2>&1 &
 program_pid=$!
 
 cmake --build "$build_dir" --target korimo-family-buttons > /dev/null 2>&1 \

@@ -743,9 +743,12 @@ void TestAcceptance::writesNothingButWhatItsLibrariesKeep()
 {
     // The whole run so far (pictures, playback, the panel, the swap) has left
     // in the home folder only what the README names: the media framework's
-    // plugin registry and the sound server's cookie. Nothing of the program's own.
+    // plugin registry, the sound server's cookie, and the address of the bus
+    // that D-Bus launches (with dbus-x11) for a program started without one.
+    // Nothing of the program's own.
     const QRegularExpression named(QStringLiteral("^(\\.cache/gstreamer-1\\.0/registry\\.[^/]+\\.bin"
-                                                  "|\\.config/pulse/cookie)$"));
+                                                  "|\\.config/pulse/cookie"
+                                                  "|\\.dbus/session-bus/[0-9a-f]+-[0-9]+)$"));
     QStringList written;
     QDirIterator files(homeDir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -1108,6 +1111,11 @@ bool TestAcceptance::startProgram(const QString& workingDirectory)
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     environment.insert(QStringLiteral("HOME"), homeDir);
+    // No session bus, on purpose, whatever the test was started with: without
+    // an address D-Bus would launch a bus of its own where dbus-x11 is
+    // installed, keep its address in the home folder and leave it running.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=%1/no-bus").arg(runtimeDir));
     for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
         environment.remove(QString::fromLatin1(name));
 
