@@ -148,6 +148,10 @@ void TestPlotNavigator::playFrom(qint64 milliseconds)
 {
     menu->playerControls()->playClicked();
     PLAYER_COMPARE(menu->player(), menu->player()->state(), QMediaPlayer::PlayingState);
+    // The state turns at once, the media pipeline later: a seek sent before it
+    // runs can leave it standing at that position on a busy machine, while it
+    // says it plays.
+    PLAYER_VERIFY(menu->player(), position() > 0);
     menu->playerControls()->seekMilliseconds(milliseconds);
     PLAYER_VERIFY(menu->player(), qAbs(position() - milliseconds) < 300);
 }
