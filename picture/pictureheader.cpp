@@ -289,6 +289,10 @@ void PictureHeader::judgeGif(QIODevice& device)
             const int top = int(littleEndian(frame, 2, 2));
             const QSize frameSize(int(littleEndian(frame, 4, 2)), int(littleEndian(frame, 6, 2)));
             stored = screenSize.isEmpty() ? frameSize : screenSize;
+            if (stored.isEmpty()) {
+                damaged("GIF");
+                return;
+            }
             // The decoder's picture covers the screen and the frame both.
             const QSize covered(qMax(screenSize.width(), left + frameSize.width()),
                                 qMax(screenSize.height(), top + frameSize.height()));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
 # into build-fuzz, writes their seed corpora into build-fuzz/corpus/<target>,
-# then fuzzes the three targets side by side, each for the given number of
+# then fuzzes the four targets side by side, each for the given number of
 # seconds. Exits non-zero on any finding (crash, broken invariant, sanitizer
 # report, leak, timeout, memory limit); the failing input is left in
 # build-fuzz/findings/<target>/ and the log in build-fuzz/fuzz-logs/<target>.log.
@@ -17,19 +17,24 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${KORIMO_FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=(fuzz_wavfile fuzz_catalogue fuzz_track)
+targets=(fuzz_wavfile fuzz_catalogue fuzz_track fuzz_picture)
 
 # Longest input per target: a header with room for an extension and samples, a
 # catalogue of a few hundred species or with texts past the bound on what is
-# shown (20 000 characters, up to four bytes each), a buffer of a few thousand samples.
-declare -A max_len=([fuzz_wavfile]=16384 [fuzz_catalogue]=262144 [fuzz_track]=8192)
+# shown (20 000 characters, up to four bytes each), a buffer of a few thousand
+# samples, a small picture or a header that lies.
+declare -A max_len=([fuzz_wavfile]=16384 [fuzz_catalogue]=262144 [fuzz_track]=8192 [fuzz_picture]=16384)
 # Qt 5.15's JSON parser drops the earlier value of a repeated key without
 # freeing it when that value is a non-empty array or object. Mutated catalogues
 # repeat keys all the time, and a leak check after each of those inputs would
 # slow the catalogue target twenty-fold for a fault that is not korimo's
 # (tests/fuzz/regressions/fuzz_catalogue/ keeps one such input). The catalogue
 # service holds everything by value, so it is fuzzed without leak detection.
-declare -A leaks=([fuzz_wavfile]=1 [fuzz_catalogue]=0 [fuzz_track]=1)
+declare -A leaks=([fuzz_wavfile]=1 [fuzz_catalogue]=0 [fuzz_track]=1 [fuzz_picture]=1)
+# The picture target decodes what its reader accepts within limits of a few
+# MiB: any one allocation of 64 MiB is a decoder taking more than the header
+# was judged to announce.
+declare -A extra=([fuzz_picture]=-malloc_limit_mb=64)
 
 build_jobs=$(nproc)
 if [ "$build_jobs" -gt 6 ]; then
@@ -69,6 +74,9 @@ for target in "${targets[@]}"; do
     -max_len="${max_len[$target]}" -detect_leaks="${leaks[$target]}" -print_final_stats=1
     -artifact_prefix="$findings/"
   )
+  if [ -n "${extra[$target]:-}" ]; then
+    args+=("${extra[$target]}")
+  fi
   if [ -f "$corpus_root/$target.dict" ]; then
     args+=(-dict="$corpus_root/$target.dict")
   fi

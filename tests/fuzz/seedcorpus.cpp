@@ -1,6 +1,10 @@
 #include "tests/fuzz/seedcorpus.h"
 
+#include "tests/support/picturefixtures.h"
 #include "tests/support/wavwriter.h"
+
+#include <QBuffer>
+#include <QImageWriter>
 
 #include <QtEndian>
 
@@ -336,13 +340,56 @@ QVector<FuzzSeed> makeSampleBuffers()
     return seeds;
 }
 
+// ---------------------------------------------------------------------------
+// Pictures: small honest ones of every format the reader weighs, and ones
+// whose headers lie just past its limits.
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    return writer.write(image) ? buffer.data() : QByteArray();
+}
+
+QVector<FuzzSeed> makePictures()
+{
+    QVector<FuzzSeed> seeds;
+    auto add = [&seeds](const QString& name, const QByteArray& bytes) { seeds.append({name, bytes}); };
+    const QImage small = PictureFixtures::bands(QSize(12, 10), Qt::darkGreen, Qt::yellow);
+    const QByteArray png = encoded(small, "png");
+    add(QStringLiteral("small.png"), png);
+    add(QStringLiteral("small.jpg"), PictureFixtures::jpeg(small, false));
+    add(QStringLiteral("small-progressive.jpg"), PictureFixtures::jpeg(small, true));
+    add(QStringLiteral("turned-6.jpg"), PictureFixtures::withOrientation(PictureFixtures::jpeg(small, false), 6));
+    add(QStringLiteral("progressive-says-2000x2000.jpg"),
+        PictureFixtures::withDeclaredSize(PictureFixtures::jpeg(small, true), QSize(2000, 2000)));
+    add(QStringLiteral("says-9000x9000.jpg"),
+        PictureFixtures::withDeclaredSize(PictureFixtures::jpeg(small, false), QSize(9000, 9000)));
+    add(QStringLiteral("small.bmp"), encoded(small, "bmp"));
+    add(QStringLiteral("small.ppm"), encoded(small, "ppm"));
+    add(QStringLiteral("small.pgm"), encoded(small.convertToFormat(QImage::Format_Grayscale8), "pgm"));
+    add(QStringLiteral("small.ico"), encoded(small, "ico"));
+    add(QStringLiteral("icon-around-png.ico"), PictureFixtures::icon(png, QSize(16, 16)));
+    add(QStringLiteral("gif-1x1.gif"), PictureFixtures::gif(QSize(1, 1), QSize(1, 1)));
+    add(QStringLiteral("gif-screen-1100x1000.gif"), PictureFixtures::gif(QSize(1100, 1000), QSize(1, 1)));
+    add(QStringLiteral("bmp-says-1001x1000.bmp"), PictureFixtures::bmpHeader(QSize(1001, 1000)));
+    add(QStringLiteral("webp-lossy-says-1001x1000.webp"), PictureFixtures::webpHeader("VP8 ", QSize(1001, 1000)));
+    add(QStringLiteral("webp-lossless-8x8.webp"), PictureFixtures::webpHeader("VP8L", QSize(8, 8)));
+    add(QStringLiteral("webp-canvas-1000x1000.webp"), PictureFixtures::webpHeader("VP8X", QSize(1000, 1000)));
+    add(QStringLiteral("ppm-says-1001x1000.ppm"), PictureFixtures::ppmHeader(QSize(1001, 1000)));
+    add(QStringLiteral("drawing.svg"), PictureFixtures::svg());
+    return seeds;
+}
+
 } // namespace
 
 namespace FuzzSeeds {
 
 QStringList targets()
 {
-    return {QStringLiteral("fuzz_wavfile"), QStringLiteral("fuzz_catalogue"), QStringLiteral("fuzz_track")};
+    return {QStringLiteral("fuzz_wavfile"), QStringLiteral("fuzz_catalogue"), QStringLiteral("fuzz_track"),
+            QStringLiteral("fuzz_picture")};
 }
 
 QVector<FuzzSeed> forTarget(const QString& target)
@@ -353,6 +400,8 @@ QVector<FuzzSeed> forTarget(const QString& target)
         return catalogues();
     if (target == QLatin1String("fuzz_track"))
         return sampleBuffers();
+    if (target == QLatin1String("fuzz_picture"))
+        return pictures();
     return {};
 }
 
@@ -396,6 +445,30 @@ QByteArray dictionary(const QString& target)
                   "\xEF\xBB\xBF",
                   "\xC3\xA9",
                   "\"/sons/a.wav\""};
+    } else if (target == QLatin1String("fuzz_picture")) {
+        tokens = {QByteArray("\x89PNG\r\n\x1a\n", 8),
+                  "IHDR",
+                  "IDAT",
+                  "IEND",
+                  QByteArray("\xff\xd8\xff", 3),
+                  QByteArray("\xff\xc0", 2),
+                  QByteArray("\xff\xc2", 2),
+                  QByteArray("\xff\xda", 2),
+                  QByteArray("\xff\xe1", 2),
+                  QByteArray("Exif\0\0", 6),
+                  "GIF89a",
+                  QByteArray("\x21\xf9", 2),
+                  QByteArray("\x2c", 1),
+                  "BM",
+                  QByteArray("\0\0\1\0\1\0", 6),
+                  "RIFF",
+                  "WEBP",
+                  "VP8 ",
+                  "VP8L",
+                  "VP8X",
+                  "P6\n",
+                  QByteArray("\xff\xff", 2),
+                  QByteArray("\0\0\x7f\xff", 4)};
     } else {
         return {};
     }
@@ -423,6 +496,11 @@ QVector<FuzzSeed> wavFiles()
 QVector<FuzzSeed> catalogues()
 {
     return makeCatalogues();
+}
+
+QVector<FuzzSeed> pictures()
+{
+    return makePictures();
 }
 
 QVector<FuzzSeed> sampleBuffers()

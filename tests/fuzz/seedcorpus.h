@@ -2,7 +2,7 @@
 #define KORIMO_SEEDCORPUS_H
 
 // The starting inputs of the fuzz targets, made in memory: valid and edge-case
-// WAV files, catalogues and sample buffers. The seed tool writes them out as the
+// WAV files, catalogues, sample buffers and pictures. The seed tool writes them out as the
 // libFuzzer corpora; the replay programs of the ordinary build run them directly.
 
 #include <QByteArray>
@@ -18,7 +18,7 @@ struct FuzzSeed
 
 namespace FuzzSeeds {
 
-// fuzz_wavfile, fuzz_catalogue, fuzz_track.
+// fuzz_wavfile, fuzz_catalogue, fuzz_track, fuzz_picture.
 QStringList targets();
 // The seeds of one target; empty for an unknown name.
 QVector<FuzzSeed> forTarget(const QString& target);
@@ -29,6 +29,7 @@ QByteArray dictionary(const QString& target);
 QVector<FuzzSeed> wavFiles();
 QVector<FuzzSeed> catalogues();
 QVector<FuzzSeed> sampleBuffers();
+QVector<FuzzSeed> pictures();
 
 } // namespace FuzzSeeds
 
