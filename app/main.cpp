@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/mainwidget.h"
+#include "app/teardowndeadline.h"
 #include "app/terminationsignals.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
     qputenv("QML_DISABLE_DISK_CACHE", "1");
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 
+    TeardownDeadline deadline;
     QApplication app(argc, argv);
     const TerminationSignals terminationSignals;
 
@@ -48,5 +50,7 @@ int main(int argc, char* argv[])
     }
     window.show();
 
-    return app.exec();
+    const int status = app.exec();
+    deadline.arm(status);
+    return status;
 }

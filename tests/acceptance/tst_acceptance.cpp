@@ -4,6 +4,7 @@
 // the first step to the close), so a step that fails makes the later ones skip.
 
 #include "tests/acceptance/screenanalysis.h"
+#include "tests/support/picturefixtures.h"
 #include "tests/support/wavwriter.h"
 #include "tests/acceptance/xsession.h"
 
@@ -27,6 +28,8 @@
 #include <cmath>
 #include <csignal>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -157,6 +160,8 @@ private slots:
     void startsWithAnEmptyMenuWithoutData();
     void terminationSignalsEndTheProgramCleanly_data();
     void terminationSignalsEndTheProgramCleanly();
+    void aPictureThatNamesAFifoHoldsNothingUp_data();
+    void aPictureThatNamesAFifoHoldsNothingUp();
     void layoutAdaptsToTheScreen_data();
     void layoutAdaptsToTheScreen();
 
@@ -179,6 +184,13 @@ private:
     // for the program to end with status 0; false (with a warning that says
     // why) when it does not.
     bool closeProgram();
+    // Sends the program `signalNumber` and waits for it to end through the
+    // event loop and main's return with status 0; false (with a warning) when
+    // it does not.
+    bool signalProgram(int signalNumber);
+    // Waits for the program to end with status 0; false (with a warning that
+    // names what it ended `after`) when it does not.
+    bool waitForCleanEnd(const char* after);
     // Waits until the program's window is on screen.
     bool waitForWindow();
     QByteArray programOutput();
@@ -214,6 +226,7 @@ private:
     XSession x;
     QString catalogueRoot;
     QString emptyRoot;
+    QString fifoRoot;
     QString runtimeDir;
     QString homeDir;
     QString shotsDir;
@@ -286,6 +299,16 @@ void TestAcceptance::initTestCase()
                                  + json({{"Rainette verte", rainette}, {"Crapaud commun", crapaud}}) + "}\n";
     QVERIFY(writeWithFolders(data + "/korimo_data.json", catalogue));
 
+    // One species, whose picture is a drawing that names a FIFO no one ever writes to.
+    fifoRoot = scratch.filePath(QStringLiteral("fifo-picture"));
+    const QString fifoData = fifoRoot + QStringLiteral("/data");
+    QVERIFY(writeWithFolders(fifoData + "/sons/rainette-tone.wav", wavBytes(tone(3.0, 2000.0, 0.3))));
+    QVERIFY(writeWithFolders(fifoData + "/images/dessin.svg", PictureFixtures::svg(fifoData + "/images/tube")));
+    QVERIFY(::mkfifo(QFile::encodeName(fifoData + "/images/tube").constData(), 0600) == 0);
+    QVERIFY(writeWithFolders(fifoData + "/korimo_data.json",
+                             "{\"Amphibiens\": {\"Rainette verte\": {\"image\": \"/images/dessin.svg\", "
+                             "\"sons\": [\"/sons/rainette-tone.wav\"]}}}\n"));
+
     emptyRoot = scratch.filePath(QStringLiteral("empty"));
     QVERIFY(QDir().mkpath(emptyRoot));
 
@@ -304,7 +327,8 @@ void TestAcceptance::init()
     const QByteArray name = QTest::currentTestFunction();
     // The last steps stand on their own.
     if (earlierStepFailed && name != "startsWithAnEmptyMenuWithoutData"
-        && name != "terminationSignalsEndTheProgramCleanly" && name != "layoutAdaptsToTheScreen")
+        && name != "terminationSignalsEndTheProgramCleanly" && name != "aPictureThatNamesAFifoHoldsNothingUp"
+        && name != "layoutAdaptsToTheScreen")
         QSKIP("an earlier step failed");
 }
 
@@ -800,14 +824,42 @@ void TestAcceptance::terminationSignalsEndTheProgramCleanly()
     stopProgram();
     QVERIFY(startProgram(catalogueRoot));
     QVERIFY(waitForWindow());
-    QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
-    QVERIFY2(program.waitForFinished(30000), "korimo did not end within 30 s of the signal");
-    output += program.readAll();
-    // Ended through the event loop and main's return, not by the signal.
-    QVERIFY2(program.exitStatus() == QProcess::NormalExit, output.constData());
-    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(signalProgram(signalNumber));
     const QString dataDir = QFileInfo(catalogueRoot).canonicalFilePath() + QStringLiteral("/data");
     QCOMPARE(QString::fromLocal8Bit(programOutput()), QString::fromUtf8(debugLine(dataDir)));
+}
+
+void TestAcceptance::aPictureThatNamesAFifoHoldsNothingUp_data()
+{
+    QTest::addColumn<int>("signalNumber"); // 0: the window is closed
+
+    QTest::newRow("window closed") << 0;
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void TestAcceptance::aPictureThatNamesAFifoHoldsNothingUp()
+{
+    QFETCH(int, signalNumber);
+
+    stopProgram();
+    QVERIFY(startProgram(fifoRoot));
+    QVERIFY(waitForWindow());
+    QVector<screen::Span> entries;
+    bool listed = false;
+    const QImage image = waitForScreen(
+        QStringLiteral("fifo-picture-species"),
+        [&](const QImage& image) {
+            entries = speciesEntries(image);
+            return entries.size() == 1;
+        },
+        &listed);
+    QVERIFY2(listed, "the species whose picture names a FIFO is not listed");
+    QVERIFY(click(QPoint(listFrame(image).left() + 50, entries.first().middle())));
+    // Time for the picture to be asked for on the loading thread; a reader
+    // that opened the FIFO would stay there, and the end of the program with it.
+    QTest::qWait(1000);
+
+    QVERIFY(signalNumber == 0 ? closeProgram() : signalProgram(signalNumber));
 }
 
 void TestAcceptance::layoutAdaptsToTheScreen_data()
@@ -1165,8 +1217,23 @@ bool TestAcceptance::closeProgram()
         qWarning("no window of process %s took WM_DELETE_WINDOW: %s", qPrintable(pid), qPrintable(error));
         return false;
     }
+    return waitForCleanEnd("being asked to close");
+}
+
+bool TestAcceptance::signalProgram(int signalNumber)
+{
+    if (::kill(pid_t(program.processId()), signalNumber) != 0) {
+        qWarning("no process to signal");
+        return false;
+    }
+    // Through the event loop and main's return, not by the signal.
+    return waitForCleanEnd("the signal");
+}
+
+bool TestAcceptance::waitForCleanEnd(const char* after)
+{
     if (!program.waitForFinished(30000)) {
-        qWarning("korimo did not end within 30 s of being asked to close");
+        qWarning("korimo did not end within 30 s of %s", after);
         return false;
     }
     output += program.readAll();
