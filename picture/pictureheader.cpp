@@ -360,6 +360,12 @@ void PictureHeader::judgeIcon(QIODevice& device, int type)
         return;
     }
     const qint64 offset = littleEndian(entry, 12, 4);
+    // The decoder takes the entry's bytes in one read of the size listed.
+    const qint64 length = littleEndian(entry, 8, 4);
+    if (offset + length > device.size()) {
+        damaged("ICO");
+        return;
+    }
     const QByteArray image = bytesAt(device, offset, 16);
     if (image.startsWith(pngSignature)) {
         judgePng(device, offset, true);
