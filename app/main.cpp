@@ -2,6 +2,7 @@
 #include "app/mainwidget.h"
 #include "app/teardowndeadline.h"
 #include "app/terminationsignals.h"
+#include "picture/picturereader.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     // documents in the user's cache folder, and Qt its compiled OpenGL shaders.
     // Both must be turned off before the application object exists.
     qputenv("QML_DISABLE_DISK_CACHE", "1");
+    PictureReader::capDecoderMemory();
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 
     TeardownDeadline deadline;

@@ -5,6 +5,13 @@
 
 #include <QFileInfo>
 
+void PictureReader::capDecoderMemory(qint64 wholeDecodeLimit)
+{
+    // libjpeg reads its limit, in thousands of bytes, when each decoder is made.
+    const qint64 bytes = 2 * wholeDecodeLimit * decoderBytesPerLimitPixel;
+    qputenv("JPEGMEM", QByteArray::number(qMax<qint64>(1, bytes / 1000)));
+}
+
 PictureReader::PictureReader(const QString& path, qint64 wholeDecodeLimit)
     : file(path)
 {

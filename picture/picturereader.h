@@ -30,6 +30,13 @@ public:
     // JPEG fits at the default limit.
     static constexpr qint64 decoderBytesPerLimitPixel = 16;
 
+    // Caps what the JPEG decoder may take for its buffers, for the whole
+    // process, at twice what the header judgement lets through, so that a
+    // picture it misjudged fails to decode instead of taking the machine's
+    // memory. To be called at start-up, before any thread is started: it sets
+    // the decoder's environment variable.
+    static void capDecoderMemory(qint64 wholeDecodeLimit = defaultWholeDecodeLimit);
+
     explicit PictureReader(const QString& path, qint64 wholeDecodeLimit = defaultWholeDecodeLimit);
     PictureReader(const PictureReader&) = delete;
     PictureReader& operator=(const PictureReader&) = delete;

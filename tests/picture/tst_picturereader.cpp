@@ -54,6 +54,7 @@ private slots:
     void svgNamingAFifoNeverWaits();
     void exifOrientationApplied_data();
     void exifOrientationApplied();
+    void decoderMemoryCapped();
 
 private:
     QString writePicture(const QString& name, const QSize& size, const char* format);
@@ -324,6 +325,20 @@ void TestPictureReader::exifOrientationApplied()
         QVERIFY(near(image.pixelColor(w / 2, 3), top, 16));
         QVERIFY(!near(image.pixelColor(w / 2, h - 4), top, 16));
     }
+}
+
+void TestPictureReader::decoderMemoryCapped()
+{
+    // 800 × 600 progressive: some 3 MiB of coefficients, against a cap made
+    // for a limit of 10 000 pixels. Read past the judgement, by Qt's reader.
+    const QString path = writeBytes(
+        QStringLiteral("capped.jpg"),
+        PictureFixtures::jpeg(PictureFixtures::bands(QSize(800, 600), green, orange), true));
+    QVERIFY(!QImageReader(path).read().isNull());
+    PictureReader::capDecoderMemory(10000);
+    const QImage capped = QImageReader(path).read();
+    qunsetenv("JPEGMEM");
+    QVERIFY(capped.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestPictureReader)

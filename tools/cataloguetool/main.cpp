@@ -4,12 +4,14 @@
 // catalogue the way korimo reads it.
 
 #include "tools/cataloguetool/cataloguecommand.h"
+#include "picture/picturereader.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 int main(int argc, char* argv[])
 {
+    PictureReader::capDecoderMemory();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
