@@ -68,6 +68,7 @@ private slots:
     void leavesOutSpecialFiles();
     void longTextFilesCut_data();
     void longTextFilesCut();
+    void nothingNewWritesNothing();
     void stoppedAtAnyStepChangesNothing();
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
@@ -423,6 +424,31 @@ void TestCatalogueImport::longTextFilesCut()
     const QString notes = import.notes().join('\n');
     QCOMPARE(notes.contains(QStringLiteral("Coupé : %1").arg(file.fileName())), cut);
     QCOMPARE(CatalogueCheck(data).outcome(), CatalogueCheck::Outcome::Clean);
+}
+
+void TestCatalogueImport::nothingNewWritesNothing()
+{
+    const QString data = folder(QStringLiteral("nothing-new"));
+    const QString source = folder(QStringLiteral("nothing-new-source"));
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Grive/grive.wav", wavOf(0.05)));
+    QVERIFY(CatalogueImport(source, data, false).run());
+
+    // A folder one may read and not write, as a shared catalogue is.
+    const bool root = ::geteuid() == 0;
+    auto writable = qScopeGuard([&] {
+        if (root)
+            QProcess::execute(QStringLiteral("umount"), {data});
+        else
+            QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (root && QProcess::execute(QStringLiteral("mount"), {"--bind", "-o", "ro", data, data}) != 0)
+        QSKIP("a read-only bind mount cannot be made here");
+    if (!root)
+        QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+
+    CatalogueImport again(source, data, false);
+    QVERIFY2(again.run(), qPrintable(again.errorString()));
+    QVERIFY2(again.notes().join('\n').contains("Rien de nouveau"), qPrintable(again.notes().join('\n')));
 }
 
 void TestCatalogueImport::stoppedAtAnyStepChangesNothing()

@@ -111,7 +111,7 @@ bool CatalogueImport::run()
     QJsonObject catalogue;
     if (!readExisting(&catalogue))
         return false;
-    if (!makeStage() || !merge(sources, &catalogue)) {
+    if (!merge(sources, &catalogue)) {
         removeWhatWasWritten();
         return false;
     }
@@ -125,7 +125,8 @@ bool CatalogueImport::run()
         return false;
     }
     // Only the hidden folder's own folders are left there.
-    QDir(m_stage).removeRecursively();
+    if (!m_stage.isEmpty())
+        QDir(m_stage).removeRecursively();
     return true;
 }
 
@@ -434,6 +435,9 @@ bool CatalogueImport::copyFile(const QString& source, const QString& path)
 
 bool CatalogueImport::makeStagedFolder(const QString& path)
 {
+    // Made with the first file, so that an import with nothing new writes nothing.
+    if (m_stage.isEmpty() && !makeStage())
+        return false;
     return makeFolders(QFileInfo(m_stage + path).path(), nullptr);
 }
 
