@@ -7,6 +7,7 @@
 #include "catalogue/jsoncaretaker.h"
 #include "tools/cataloguetool/recordingverdict.h"
 #include "tests/tools/sourcetree.h"
+#include "tests/support/picturefixtures.h"
 #include "tests/support/wavwriter.h"
 #include "recording/track.h"
 #include "recording/wavfile.h"
@@ -259,6 +260,12 @@ void TestCatalogueImport::failedImportChangesNothing_data()
                                                << QByteArray("fLaC but nothing else") << QByteArray() << "sox";
     QTest::newRow("picture that is none")
         << QStringLiteral("Oiseaux/Merle noir/merle.png") << QByteArray("not a picture") << QByteArray() << "image";
+    // A few kilobytes whose decoder would take gigabytes: judged before it is decoded.
+    QTest::newRow("picture too large to decode")
+        << QStringLiteral("Oiseaux/Merle noir/merle.jpg")
+        << PictureFixtures::withDeclaredSize(
+               PictureFixtures::jpeg(QImage::fromData(sourcetree::picture("PNG"), "PNG"), true), QSize(40000, 40000))
+        << QByteArray() << "n'est pas une image que korimo montre";
     QTest::newRow("existing catalogue korimo cannot read")
         << QString() << QByteArray() << QByteArray("{\"Oiseaux\": ") << "check";
     QTest::newRow("existing family that is not an object")

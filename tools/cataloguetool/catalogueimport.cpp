@@ -4,6 +4,7 @@
 #include "base/regularfile.h"
 #include "base/showntext.h"
 #include "catalogue/cataloguefile.h"
+#include "picture/picturereader.h"
 #include "tools/cataloguetool/filereasons.h"
 #include "tools/cataloguetool/recordingverdict.h"
 #include "tools/soxconversion/soxconverter.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTextCodec>
@@ -340,10 +340,13 @@ bool CatalogueImport::importSpecies(const SpeciesSource& source, QJsonObject* en
     entry->insert(QStringLiteral("sons"), sounds);
 
     if (!source.picture.isEmpty()) {
-        QImageReader reader(source.picture);
-        if (reader.read().isNull())
+        // Judged as korimo judges it, before any decoder takes its memory.
+        PictureReader reader(source.picture);
+        if (!reader.isReadable())
             return fail(
-                QStringLiteral("%1 n'est pas une image lisible (%2)").arg(source.picture, reader.errorString()));
+                QStringLiteral("%1 n'est pas une image que korimo montre (%2)").arg(source.picture, reader.refusal()));
+        if (reader.read(QSize(512, 512)).isNull())
+            return fail(QStringLiteral("%1 n'est pas une image lisible (abîmée ou tronquée)").arg(source.picture));
         const QString folder = picturesFolder + QLatin1Char('/') + familyName;
         QString suffix = QFileInfo(source.picture).suffix().toLower();
         if (suffix == QLatin1String("jpeg"))
