@@ -45,6 +45,7 @@ private slots:
     void programAnswersWithoutDisplay();
     void programLogsTheDataDirectory_data();
     void programLogsTheDataDirectory();
+    void programNamesAFolderItCannotDecode_data();
     void programNamesAFolderItCannotDecode();
 
 private:
@@ -192,9 +193,19 @@ void TestCommandLine::programLogsTheDataDirectory()
     QVERIFY(stillRunning);
 }
 
+void TestCommandLine::programNamesAFolderItCannotDecode_data()
+{
+    // A shell command, given the program and the folder named in Latin-1.
+    QTest::addColumn<QString>("command");
+    QTest::newRow("--data") << R"sh(exec "$0" --data "$(printf '%s' "$1")")sh";
+    QTest::newRow("working directory") << R"sh(cd "$(printf '%s' "$1")" && exec "$0")sh";
+}
+
 void TestCommandLine::programNamesAFolderItCannotDecode()
 {
-    // A folder named in Latin-1, given as its bytes, as a shell passes them.
+    QFETCH(QString, command);
+
+    // Its bytes, as a shell passes them.
     const QByteArray folder = QFile::encodeName(scratch.path()) + "/\xe9t\xe9";
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     // Qt cannot name it to take it away.
@@ -203,8 +214,8 @@ void TestCommandLine::programNamesAFolderItCannotDecode()
     QProcessEnvironment environment = withoutDisplay();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral("/bin/sh"), {"-c", "exec \"$0\" --data \"$(printf '%s\\351t\\351' \"$1\")\"",
-                                              QStringLiteral(KORIMO_PROGRAM), scratch.path() + "/"});
+    program.start(QStringLiteral("/bin/sh"),
+                  {"-c", command.replace("%s", "%s\\351t\\351"), QStringLiteral(KORIMO_PROGRAM), scratch.path() + "/"});
     QVERIFY(program.waitForFinished(60000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 2);
