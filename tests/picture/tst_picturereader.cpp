@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -124,6 +125,11 @@ void TestPictureReader::fitsTheBounds_data()
     QTest::newRow("PNG never enlarged") << QByteArray("PNG") << QSize(40, 20) << QSize(400, 400) << QSize(40, 20);
     QTest::newRow("JPEG portrait") << QByteArray("JPEG") << QSize(200, 400) << QSize(300, 100) << QSize(50, 100);
     QTest::newRow("BMP at its size") << QByteArray("BMP") << QSize(64, 48) << QSize(64, 48) << QSize(64, 48);
+    // Each told by its content and read by its own decoder.
+    QTest::newRow("ICO") << QByteArray("ICO") << QSize(64, 48) << QSize(32, 32) << QSize(32, 24);
+    QTest::newRow("PPM") << QByteArray("PPM") << QSize(64, 48) << QSize(32, 32) << QSize(32, 24);
+    if (QImageWriter::supportedImageFormats().contains("webp"))
+        QTest::newRow("WebP") << QByteArray("WEBP") << QSize(64, 48) << QSize(32, 32) << QSize(32, 24);
 }
 
 void TestPictureReader::fitsTheBounds()
