@@ -42,6 +42,26 @@ Run runTool(const QStringList& arguments,
     return run;
 }
 
+// A twentieth of a second, copied by the import as it stands.
+QByteArray shortWav()
+{
+    WavLayout wav;
+    wav.samples = toneSamples(0.05, 8000, 1);
+    return wav.bytes();
+}
+
+// The tool's command, run as nobody when the tests run as root, who reads
+// through any lock; empty when there is no way to.
+QStringList toolForWhomLocksHold()
+{
+    const QStringList tool{QStringLiteral(KORIMO_CATALOGUE_TOOL)};
+    if (::geteuid() != 0)
+        return tool;
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return {};
+    return QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + tool;
+}
+
 } // namespace
 
 class TestCatalogueCommand : public QObject
@@ -56,6 +76,7 @@ private slots:
     void checkReportsLinesAndJson();
     void namesFromFoldersInAnyLocale();
     void checkNamesLockedFiles();
+    void importLeavesOutLockedFiles();
     void signalDuringImportChangesNothing_data();
     void signalDuringImportChangesNothing();
 
@@ -187,20 +208,14 @@ void TestCatalogueCommand::namesFromFoldersInAnyLocale()
 
 void TestCatalogueCommand::checkNamesLockedFiles()
 {
-    // Root reads through any lock: the check runs as nobody then.
-    QStringList command{QStringLiteral(KORIMO_CATALOGUE_TOOL)};
-    if (::geteuid() == 0) {
-        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-            QSKIP("run as root without setpriv: no user for whom a lock holds");
-        command = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + command;
-    }
+    QStringList command = toolForWhomLocksHold();
+    if (command.isEmpty())
+        QSKIP("run as root without setpriv: no user for whom a lock holds");
     QTemporaryDir open(QDir::tempPath() + QStringLiteral("/korimo-locked-XXXXXX"));
     QVERIFY(open.isValid());
     const QString data = open.filePath(QStringLiteral("data"));
-    WavLayout wav;
-    wav.samples = toneSamples(0.05, 8000, 1);
-    QVERIFY(sourcetree::put(data + "/sons/ouvert/merle.wav", wav.bytes()));
-    QVERIFY(sourcetree::put(data + "/sons/ferme/grive.wav", wav.bytes()));
+    QVERIFY(sourcetree::put(data + "/sons/ouvert/merle.wav", shortWav()));
+    QVERIFY(sourcetree::put(data + "/sons/ferme/grive.wav", shortWav()));
     QVERIFY(sourcetree::put(data + "/images/secrete.png", sourcetree::picture("PNG")));
     QVERIFY(sourcetree::put(data + "/images/rangee/grive.png", sourcetree::picture("PNG")));
     QVERIFY(sourcetree::put(data + "/korimo_data.json", R"({"Oiseaux": {
@@ -230,6 +245,46 @@ void TestCatalogueCommand::checkNamesLockedFiles()
                                  "(droits d'accès)"}));
 }
 
+void TestCatalogueCommand::importLeavesOutLockedFiles()
+{
+    QStringList command = toolForWhomLocksHold();
+    if (command.isEmpty())
+        QSKIP("run as root without setpriv: no user for whom a lock holds");
+    QTemporaryDir open(QDir::tempPath() + QStringLiteral("/korimo-locked-XXXXXX"));
+    QVERIFY(open.isValid());
+    const QString source = open.filePath(QStringLiteral("source"));
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/a.wav", shortWav()));
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/b secret.wav", shortWav()));
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/credits.txt", "secret"));
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Grive fermée/a.wav", shortWav()));
+    QVERIFY(sourcetree::put(source + "/Reptiles fermés/Lézard/a.wav", shortWav()));
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    for (const QString& folder : {open.path(), source, source + "/Oiseaux", source + "/Oiseaux/Merle noir"})
+        QVERIFY(QFile::setPermissions(folder, all));
+    QVERIFY(QFile::setPermissions(open.path(), all | QFile::WriteGroup | QFile::WriteOther));
+    QVERIFY(QFile::setPermissions(source + "/Oiseaux/Merle noir/a.wav", QFile::ReadOwner | QFile::ReadOther));
+    for (const QString& locked :
+         {source + "/Oiseaux/Merle noir/b secret.wav", source + "/Oiseaux/Merle noir/credits.txt"})
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner));
+    for (const QString& locked : {source + "/Oiseaux/Grive fermée", source + "/Reptiles fermés"})
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const QString data = open.filePath(QStringLiteral("data"));
+    QProcess tool;
+    tool.start(command.takeFirst(), command + QStringList{"import", source, data});
+    QVERIFY(tool.waitForFinished(120000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY2(tool.exitCode() == 0, qPrintable(out + QString::fromUtf8(tool.readAllStandardError())));
+    for (const QString& note :
+         {"Laissé de côté : " + source + "/Oiseaux/Merle noir/b secret.wav (lecture refusée (droits d'accès))",
+          "Laissé de côté : " + source + "/Oiseaux/Merle noir/credits.txt (lecture refusée (droits d'accès))",
+          "Laissé de côté : " + source + "/Oiseaux/Grive fermée (dossier illisible : droits d'accès)",
+          "Laissé de côté : " + source + "/Reptiles fermés (dossier illisible : droits d'accès)"})
+        QVERIFY2(out.contains(note), qPrintable(out));
+    QVERIFY2(out.contains("1 espèce(s), 1 enregistrement(s)"), qPrintable(out));
+}
+
 void TestCatalogueCommand::signalDuringImportChangesNothing_data()
 {
     QTest::addColumn<int>("signal");
@@ -252,10 +307,8 @@ void TestCatalogueCommand::signalDuringImportChangesNothing()
     // Two recordings copied, the third given to a sox that starts its output
     // and then converts until it is stopped.
     const QString source = m_dir.filePath(QStringLiteral("signal-source-") + tag);
-    WavLayout wav;
-    wav.samples = toneSamples(0.05, 8000, 1);
-    QVERIFY(sourcetree::put(source + "/Amphibiens/Grenouille rousse/a.wav", wav.bytes()));
-    QVERIFY(sourcetree::put(source + "/Oiseaux/Grive/a.wav", wav.bytes()));
+    QVERIFY(sourcetree::put(source + "/Amphibiens/Grenouille rousse/a.wav", shortWav()));
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Grive/a.wav", shortWav()));
     QVERIFY(sourcetree::put(source + "/Oiseaux/Grive/b.flac", "converted by the sox below"));
     const QString bin = m_dir.filePath(QStringLiteral("signal-bin-") + tag);
     const QString soxPidFile = bin + QStringLiteral("/sox.pid");

@@ -150,6 +150,11 @@ bool CatalogueImport::scan(QVector<SpeciesSource>* found)
                 QStringLiteral("Laissé de côté : %1 (hors de tout dossier d'espèce)").arg(family.filePath()));
             continue;
         }
+        if (!family.isReadable() || !family.isExecutable()) {
+            m_notes.append(
+                QStringLiteral("Laissé de côté : %1 (dossier illisible : droits d'accès)").arg(family.filePath()));
+            continue;
+        }
         const QFileInfoList entries = QDir(family.filePath()).entryInfoList(everyEntry, QDir::Name);
         for (const QFileInfo& entry : entries) {
             if (isHidden(entry))
@@ -173,13 +178,19 @@ void CatalogueImport::scanSpecies(const QString& family, const QString& folder, 
     SpeciesSource species;
     species.family = family;
     species.species = QFileInfo(folder).fileName();
+    if (!QFileInfo(folder).isReadable() || !QFileInfo(folder).isExecutable()) {
+        m_notes.append(QStringLiteral("Laissé de côté : %1 (dossier illisible : droits d'accès)").arg(folder));
+        return;
+    }
     const QFileInfoList files = QDir(folder).entryInfoList(everyEntry, QDir::Name);
     for (const QFileInfo& file : files) {
         const QString name = file.fileName().toLower();
         const QString suffix = file.suffix().toLower();
         // Nothing but regular files is opened: a FIFO would wait for ever, a
         // device never end.
-        const QString special = file.isDir() ? QString() : FileReasons::notRegular(file.filePath());
+        QString special = file.isDir() ? QString() : FileReasons::notRegular(file.filePath());
+        if (special.isEmpty() && !file.isDir())
+            special = FileReasons::cannotOpen(file.filePath());
         if (isHidden(file)) {
             m_notes.append(QStringLiteral("Laissé de côté : %1 (caché)").arg(file.filePath()));
         } else if (file.isDir()) {
