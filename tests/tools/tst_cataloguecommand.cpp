@@ -243,6 +243,14 @@ void TestCatalogueCommand::checkNamesLockedFiles()
                                  "Oiseaux / Grive : enregistrement « /sons/ouvert/absent.wav » absent",
                                  "Oiseaux / Merle noir : image « /images/secrete.png » illisible : lecture refusée "
                                  "(droits d'accès)"}));
+
+    // A data folder behind the locked one may exist: it cannot be told.
+    QProcess behind;
+    behind.start(tool.program(), command + QStringList{"check", data + "/sons/ferme/donnees"});
+    QVERIFY(behind.waitForFinished(120000));
+    QCOMPARE(behind.exitCode(), 2);
+    const QString err = QString::fromUtf8(behind.readAllStandardError());
+    QVERIFY2(err.contains("est illisible : " + locked), qPrintable(err));
 }
 
 void TestCatalogueCommand::importLeavesOutLockedFiles()
