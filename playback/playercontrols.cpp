@@ -2,6 +2,7 @@
 
 #include "analysis/spectrogramlayout.h"
 #include "recording/recordinglimits.h"
+#include "recording/sounddecoder.h"
 #include "recording/track.h"
 #include "recording/wavfile.h"
 
@@ -25,6 +26,13 @@ bool fitsInMemory(qint64 sampleBytes, const QAudioFormat& format)
            && SpectrogramLayout::recordingFits(Track::valueCount(format, sampleBytes), format.sampleRate());
 }
 
+// The same for a recording decoded into one value a frame.
+bool framesFitInMemory(qint64 frames, const QAudioFormat& format)
+{
+    return frames <= RecordingLimits::maxValues
+           && SpectrogramLayout::recordingFits(format.channelCount() + frames, format.sampleRate());
+}
+
 // What the menu says under the species' name when a recording is not shown.
 QString unreadableText(const QString& fileName)
 {
@@ -36,9 +44,8 @@ QString unplayableText(const QString& fileName)
     return QStringLiteral("Lecture impossible : %1").arg(QFileInfo(fileName).fileName());
 }
 
-QString tooLongText(const QAudioFormat& format, qint64 sampleBytes)
+QString tooLongText(const QAudioFormat& format, qint64 frames)
 {
-    const qint64 frames = Track::valueCount(format, sampleBytes) - qMax(0, format.channelCount());
     if (format.sampleRate() <= 0 || frames <= 0)
         return QStringLiteral("Trop long pour être affiché");
     const qint64 minutes = qMax<qint64>(1, qRound64(double(frames) / format.sampleRate() / 60.0));
@@ -243,20 +250,42 @@ void PlayerControls::playlistPositionChanged(int position)
 
     const QString fileName = fileNameOf(playlist->currentMedia());
 
+    // What the WAV reader reads goes through it; libsndfile decodes the rest.
     WavFile file(nullptr);
-    if (!file.load(fileName)) {
+    SoundDecoder decoder;
+    if (file.load(fileName)) {
+        if (!loadSamples(file))
+            return;
+    } else if (decoder.load(fileName)) {
+        const QAudioFormat format = decoder.audioFormat();
+        if (!framesFitInMemory(decoder.frames(), format)) {
+            emit newProblem(tooLongText(format, decoder.frames()));
+            return;
+        }
+        Track::instance()->setValues(format, [&decoder] { return decoder.decode(); });
+    } else {
         emit newProblem(unreadableText(fileName));
         return;
     }
+
+    emit newIndexFile(position, playlist->mediaCount());
+    emit newTrack();
+}
+
+bool PlayerControls::loadSamples(WavFile& file)
+{
     const QAudioFormat format = file.audioFormat();
+    const auto frames = [&format](qint64 bytes) {
+        return Track::valueCount(format, bytes) - qMax(0, format.channelCount());
+    };
     // Checked before anything is read, and again on what was read: the file
     // may have changed meanwhile.
     const qint64 announcedBytes = file.sampleBytes();
     QByteArray samples;
     if (!fitsInMemory(announcedBytes, format) || !file.readSamples(samples, maxSampleBytes)
         || !fitsInMemory(samples.size(), format)) {
-        emit newProblem(tooLongText(format, qMax<qint64>(announcedBytes, samples.size())));
-        return;
+        emit newProblem(tooLongText(format, frames(qMax<qint64>(announcedBytes, samples.size()))));
+        return false;
     }
     file.close();
 
@@ -264,12 +293,9 @@ void PlayerControls::playlistPositionChanged(int position)
     Track* track = Track::instance();
     track->setFormat(format);
     track->setData(samples);
-    // The bytes are converted: they go before the structures of the new track
-    // are made (a ten-minute recording's are 50 MiB).
-    samples = QByteArray();
-
-    emit newIndexFile(position, playlist->mediaCount());
-    emit newTrack();
+    // The bytes go on return, before the structures of the new track are made
+    // (a ten-minute recording's are 50 MiB).
+    return true;
 }
 
 void PlayerControls::reloadBuffer(bool reload)

@@ -15,6 +15,7 @@
 #include <array>
 
 class QMediaPlaylist;
+class WavFile;
 
 class PlayerControls : public QWidget
 {
@@ -92,6 +93,9 @@ public slots:
 
 private:
     void playerFailed();
+    // Reads the samples of an opened WAV file into the record, or says why
+    // they are not shown; false then.
+    bool loadSamples(WavFile& file);
     void announceCurrentFile(int position);
 
     const std::array<double, 8> rates{{0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0}};

@@ -166,24 +166,12 @@ qint64 Track::valueCount(const QAudioFormat& format, qint64 byteCount)
 
 void Track::setData(QByteArray& bytes)
 {
-    QAudioFormat current;
-    {
-        // The previous recording's samples go first, so that a long recording
-        // after another never holds both: meanwhile the record holds none,
-        // as a state of its own.
-        std::lock_guard<std::mutex> locker(recordingLock);
-        current = format;
-        data = QVector<qreal>();
-        dataFormat = QAudioFormat();
-        replacing = true;
-        ++storedGeneration;
-    }
-    const int channels = current.channelCount();
-    const SampleLayout layout = sampleLayout(current);
-
-    // The conversion runs outside the lock, so that readers wait for none of it.
-    QVector<qreal> values;
-    if (channels > 0) {
+    replace([&bytes](const QAudioFormat& current) {
+        const int channels = current.channelCount();
+        const SampleLayout layout = sampleLayout(current);
+        QVector<qreal> values;
+        if (channels <= 0)
+            return values;
         const qint64 frameBytes = qint64(layout.bytes) * channels;
         const qint64 frames = frameBytes > 0 ? bytes.size() / frameBytes : 0;
         // Sized once, every value written once, through a pointer and on
@@ -202,7 +190,33 @@ void Track::setData(QByteArray& bytes)
                 convert(layout, raw + frameBytes * first, last - first, frameBytes, out + first);
             });
         }
+        return values;
+    });
+}
+
+void Track::setValues(const QAudioFormat& newFormat, const std::function<QVector<qreal>()>& decode)
+{
+    setFormat(newFormat);
+    replace([&decode](const QAudioFormat&) { return decode(); });
+}
+
+void Track::replace(const std::function<QVector<qreal>(const QAudioFormat&)>& make)
+{
+    QAudioFormat current;
+    {
+        // The previous recording's samples go first, so that a long recording
+        // after another never holds both: meanwhile the record holds none,
+        // as a state of its own.
+        std::lock_guard<std::mutex> locker(recordingLock);
+        current = format;
+        data = QVector<qreal>();
+        dataFormat = QAudioFormat();
+        replacing = true;
+        ++storedGeneration;
     }
+
+    // Made outside the lock, so that readers wait for none of it.
+    QVector<qreal> values = make(current);
 
     std::lock_guard<std::mutex> locker(recordingLock);
     data.swap(values);

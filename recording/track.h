@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 class Track : public QObject
@@ -73,12 +74,20 @@ public slots:
     // Keeps the first channel of each whole frame, scaled into [-1, 1), after one
     // leading zero per channel; float or wider samples give the zeros only.
     void setData(QByteArray& data);
+    // Stores values already in the record's layout (the leading zeros, then
+    // one value per frame), made by decode once the previous recording's are
+    // gone, with the format they were made for.
+    void setValues(const QAudioFormat& format, const std::function<QVector<qreal>()>& decode);
     // Called by nothing in the program, whose readers take recording(); kept for the record's interface.
     QAudioFormat getFormat();
     void setFormat(QAudioFormat format);
 
 private:
     Track() = default;
+
+    // Lets the previous recording go, then stores what make gives for the
+    // format set, made outside the lock.
+    void replace(const std::function<QVector<qreal>(const QAudioFormat&)>& make);
 
     // A standard mutex rather than QMutex: ThreadSanitizer understands it.
     mutable std::mutex recordingLock;

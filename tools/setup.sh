@@ -9,7 +9,7 @@ packages=(
   # build
   cmake g++ make pkg-config
   qtbase5-dev qtmultimedia5-dev qtdeclarative5-dev qtquickcontrols2-5-dev
-  libqcustomplot-dev libfftw3-dev libbenchmark-dev libpng-dev
+  libqcustomplot-dev libfftw3-dev libbenchmark-dev libpng-dev libsndfile1-dev
   # run time: QML modules, media backend and sound server
   qml-module-qtquick2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
   qml-module-qtquick-window2 qml-module-qtquick-templates2

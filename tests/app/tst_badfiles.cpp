@@ -141,11 +141,12 @@ void TestBadFiles::playlistOfBadFiles()
                    w.bitsPerSample = 4;
                })),
          false},
+        // Decoded by libsndfile: the 8000 bytes as 2000 floating-point frames.
         {write("float-code-3.wav", layoutWith([](WavLayout& w) {
                    w.formatCode = 3;
                    w.bitsPerSample = 32;
                })),
-         false},
+         true, 2001, 0.25, 24},
         {write("extensible.wav", layoutWith([](WavLayout& w) {
                    w.formatCode = 0xFFFE;
                    w.formatChunkSize = 40;
@@ -158,10 +159,11 @@ void TestBadFiles::playlistOfBadFiles()
         // wrong extension size would skip to.
         {write("list-after-data.wav", layoutWith([](WavLayout&) {}) + infoChunk), true, 4001, 0.5, 49},
         {write("fmt18-extension-size-65535.wav", wrongExtensionSize), true, 4001, 0.5, 49},
+        // The WAV reader wants the format chunk first; libsndfile decodes it.
         {write("list-before-fmt.wav", layoutWith([](WavLayout& w) {
                    w.chunksBeforeFormat = w.chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
                })),
-         false},
+         true, 4001, 0.5, 49},
         // No channel, no value; no rate, no point; a 1 Hz step has no whole sample.
         {write("zero-channels.wav", layoutWith([](WavLayout& w) { w.channels = 0; })), true, 0, 0, 0},
         {write("zero-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 0; })), true, 0, 0, 0},

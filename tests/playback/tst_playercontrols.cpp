@@ -610,22 +610,36 @@ void TestPlayerControls::oversizedRecordingsRefused_data()
     QTest::addColumn<int>("sampleRate");
     QTest::addColumn<qint64>("sampleBytes");
     QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("floatingPoint"); // 32-bit samples, decoded by libsndfile
 
     // 16-bit samples; the length is rounded to whole minutes.
     const qint64 twoGiB = qint64(1) << 31;
-    QTest::newRow("2 GiB, stereo") << 2 << 8000 << twoGiB << "Trop long pour être affiché (1118 min)";
-    QTest::newRow("2 GiB less one byte, stereo") << 2 << 8000 << twoGiB - 1 << "Trop long pour être affiché (1118 min)";
-    QTest::newRow("4 GiB, mono") << 1 << 8000 << 2 * twoGiB << "Trop long pour être affiché (4474 min)";
+    QTest::newRow("2 GiB, stereo") << 2 << 8000 << twoGiB << "Trop long pour être affiché (1118 min)" << false;
+    QTest::newRow("2 GiB less one byte, stereo")
+        << 2 << 8000 << twoGiB - 1 << "Trop long pour être affiché (1118 min)" << false;
+    QTest::newRow("4 GiB, mono") << 1 << 8000 << 2 * twoGiB << "Trop long pour être affiché (4474 min)" << false;
     // Fits in a byte array, but one sample value each is more doubles than a vector holds.
-    QTest::newRow("600 MB, mono") << 1 << 8000 << qint64(600) * 1000 * 1000 << "Trop long pour être affiché (625 min)";
+    QTest::newRow("600 MB, mono") << 1 << 8000 << qint64(600) * 1000 * 1000 << "Trop long pour être affiché (625 min)"
+                                  << false;
     // The values fit, but not the waveform's points, 16 bytes each.
     const auto minutes = [](int sampleRate, int count) { return qint64(count) * 60 * sampleRate * 2; };
-    QTest::newRow("55 min at 44.1 kHz") << 1 << 44100 << minutes(44100, 55) << "Trop long pour être affiché (55 min)";
-    QTest::newRow("24 min at 96 kHz") << 1 << 96000 << minutes(96000, 24) << "Trop long pour être affiché (24 min)";
+    QTest::newRow("55 min at 44.1 kHz") << 1 << 44100 << minutes(44100, 55) << "Trop long pour être affiché (55 min)"
+                                        << false;
+    QTest::newRow("24 min at 96 kHz") << 1 << 96000 << minutes(96000, 24) << "Trop long pour être affiché (24 min)"
+                                      << false;
     // The points fit, but not the spectrogram's frames: 264 000 of them.
-    QTest::newRow("44 min at 44.1 kHz") << 1 << 44100 << minutes(44100, 44) << "Trop long pour être affiché (44 min)";
+    QTest::newRow("44 min at 44.1 kHz") << 1 << 44100 << minutes(44100, 44) << "Trop long pour être affiché (44 min)"
+                                        << false;
     // A frame for every sample: a million of them in 2 MB.
-    QTest::newRow("2 MB at 100 Hz") << 1 << 100 << qint64(2000000) << "Trop long pour être affiché (167 min)";
+    QTest::newRow("2 MB at 100 Hz") << 1 << 100 << qint64(2000000) << "Trop long pour être affiché (167 min)" << false;
+    // The same bounds for a decoded recording, by the frames its header announces.
+    const auto floatMinutes = [](int sampleRate, int count) { return qint64(count) * 60 * sampleRate * 4; };
+    QTest::newRow("float, 55 min at 44.1 kHz")
+        << 1 << 44100 << floatMinutes(44100, 55) << "Trop long pour être affiché (55 min)" << true;
+    QTest::newRow("float, 44 min at 44.1 kHz")
+        << 1 << 44100 << floatMinutes(44100, 44) << "Trop long pour être affiché (44 min)" << true;
+    QTest::newRow("float stereo, 24 min at 96 kHz")
+        << 2 << 96000 << 2 * floatMinutes(96000, 24) << "Trop long pour être affiché (24 min)" << true;
 }
 
 // A recording too large for memory, or for any structure built from it, is
@@ -637,12 +651,21 @@ void TestPlayerControls::oversizedRecordingsRefused()
     QFETCH(int, sampleRate);
     QFETCH(qint64, sampleBytes);
     QFETCH(QString, problem);
+    QFETCH(bool, floatingPoint);
 
     const QString good = recording("small-before-large.wav", 0.2);
     WavLayout layout;
     layout.channels = quint16(channels);
     layout.sampleRate = quint32(sampleRate);
-    const QString large = file(QStringLiteral("large-%1.wav").arg(QTest::currentDataTag()), layout.bytes());
+    QByteArray header = layout.bytes();
+    if (floatingPoint) {
+        layout.formatCode = 3;
+        layout.bitsPerSample = 32;
+        // libsndfile counts the frames by the data chunk's size.
+        header = layout.bytes();
+        header.replace(header.size() - 4, 4, layout.number(quint32(sampleBytes), 4));
+    }
+    const QString large = file(QStringLiteral("large-%1.wav").arg(QTest::currentDataTag()), header);
     {
         QFile sparse(large);
         QVERIFY(sparse.resize(44 + sampleBytes));
@@ -681,9 +704,11 @@ void TestPlayerControls::problemsAnnounced_data()
     const QString unreadable = QStringLiteral("Enregistrement illisible : %1");
     const QString unplayable = QStringLiteral("Lecture impossible : %1");
 
-    // Refused by the reader, played all the same.
-    QTest::newRow("floating point") << "float-32bit.wav" << floats.bytes()
-                                    << QStringList{unreadable.arg("float-32bit.wav")} << false;
+    // Left by the WAV reader to libsndfile, which reads it.
+    QTest::newRow("floating point") << "float-32bit.wav" << floats.bytes() << QStringList{} << true;
+    // Refused by both readers, played all the same.
+    QTest::newRow("floating point, cut in its header")
+        << "float-cut.wav" << floats.bytes().left(40) << QStringList{unreadable.arg("float-cut.wav")} << false;
     // Refused by the reader, then by the player.
     QTest::newRow("not a WAV") << "noise.wav" << QByteArray(5000, 'x')
                                << QStringList{unreadable.arg("noise.wav"), unplayable.arg("noise.wav")} << false;
@@ -788,11 +813,12 @@ void TestPlayerControls::badInputPlaylist()
                   w.bitsPerSample = 4;
               })),
          false, 0, 0, 0},
+        // Decoded by libsndfile, into values of double precision.
         {file("float-code-3.wav", layoutWith([](WavLayout& w) {
                   w.formatCode = 3;
                   w.bitsPerSample = 32;
               })),
-         false, 0, 0, 0},
+         true, 1, 8000, 64},
         {file("extensible.wav", layoutWith([](WavLayout& w) {
                   w.formatCode = 0xFFFE;
                   w.formatChunkSize = 40;
@@ -800,10 +826,11 @@ void TestPlayerControls::badInputPlaylist()
               })),
          false, 0, 0, 0},
         {file("rifx-mono-8000hz-16bit.wav", layoutWith([](WavLayout& w) { w.chunkId = "RIFX"; })), true, 1, 8000, 16},
+        // Left by the WAV reader, which wants the format chunk first, to libsndfile.
         {file("list-before-fmt.wav", layoutWith([](WavLayout& w) {
                   w.chunksBeforeFormat = w.chunk("LIST", QByteArrayLiteral("INFOIART\x04\0\0\0abcd"));
               })),
-         false, 0, 0, 0},
+         true, 1, 8000, 64},
         {file("zero-channels.wav", layoutWith([](WavLayout& w) { w.channels = 0; })), true, 0, 8000, 16},
         {file("zero-hz.wav", layoutWith([](WavLayout& w) { w.sampleRate = 0; })), true, 1, 0, 16},
         {file("one-hz.wav", layoutWith([](WavLayout& w) {

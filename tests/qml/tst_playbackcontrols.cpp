@@ -429,18 +429,19 @@ void TestPlaybackControls::problemLineUnderName()
     menu.reset();
     fixture->writeWav(QStringLiteral("/sons/good-1.wav"), 8000, 4000);
     fixture->writeWav(QStringLiteral("/sons/good-2.wav"), 8000, 4000);
-    WavLayout floats;
-    floats.formatCode = 3;
-    floats.bitsPerSample = 32;
-    floats.samples = toneSamples(0.5, 8000, 1);
+    // ADPCM samples without the coefficients they need: neither reader reads them.
+    WavLayout adpcm;
+    adpcm.formatCode = 2;
+    adpcm.bitsPerSample = 4;
+    adpcm.samples = toneSamples(0.5, 8000, 1);
     // Markup in a file name is shown as it is; a long name is shortened.
-    const QString floatName = QStringLiteral("<b>flottant-") + QString(150, QLatin1Char('a')) + ".wav";
-    QVERIFY(!writeFile(fixture->dataDir() + "/sons/" + floatName, floats.bytes()).isEmpty());
+    const QString adpcmName = QStringLiteral("<b>adpcm-") + QString(150, QLatin1Char('a')) + ".wav";
+    QVERIFY(!writeFile(fixture->dataDir() + "/sons/" + adpcmName, adpcm.bytes()).isEmpty());
     WavLayout noChannels;
     noChannels.channels = 0;
     noChannels.samples = toneSamples(0.5, 8000, 1);
     QVERIFY(!writeFile(fixture->dataDir() + "/sons/zero-channels.wav", noChannels.bytes()).isEmpty());
-    const QJsonArray sounds{"/sons/good-1.wav", "/sons/" + floatName, "/sons/good-2.wav", "/sons/zero-channels.wav"};
+    const QJsonArray sounds{"/sons/good-1.wav", "/sons/" + adpcmName, "/sons/good-2.wav", "/sons/zero-channels.wav"};
     QJsonObject family;
     family.insert(QStringLiteral("Abîmés"), QJsonObject{{"sons", sounds}});
     family.insert(QStringLiteral("Sain"), QJsonObject{{"sons", QJsonArray{"/sons/good-1.wav"}}});
@@ -479,7 +480,7 @@ void TestPlaybackControls::problemLineUnderName()
 
     // Refused by the reader (the player plays it all the same).
     controls->next();
-    QCOMPARE(text(), "Enregistrement illisible : " + floatName);
+    QCOMPARE(text(), "Enregistrement illisible : " + adpcmName);
     QCOMPARE(waveform->graph(0)->dataCount(), 0);
     QCOMPARE(title->text(), QString());
     QCOMPARE(mapFrames(), 0);
