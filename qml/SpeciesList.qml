@@ -22,7 +22,9 @@ Frame {
     property string chosenName
 
     // The chosen family's species as the catalogue service gives them: name,
-    // recording count and the name as the filter compares it.
+    // recording count and, once a filter has needed it, the name as the
+    // filter compares it (folding a hundred thousand names at every choice of
+    // a family would hold the window up for nothing).
     property var entries: []
 
     leftPadding: 1
@@ -38,6 +40,8 @@ Frame {
         var wanted = Catalogue.folded(filesFrame.filter)
         for (var i = 0; i < entries.length; ++i) {
             var entry = entries[i]
+            if (wanted !== "" && entry.folded === undefined)
+                entry.folded = Catalogue.folded(entry.name)
             if (wanted === "" || entry.folded.indexOf(wanted) >= 0)
                 listFiles.append({ "speciesName": entry.name, "nbTracks": entry.count })
         }
@@ -91,8 +95,7 @@ Frame {
                 var especes = jsoncare.getEspeces(name)
                 var found = []
                 for (var i = 0; i < especes.length; i += 2)
-                    found.push({ "name": especes[i], "count": especes[i + 1],
-                                 "folded": Catalogue.folded(especes[i]) })
+                    found.push({ "name": especes[i], "count": especes[i + 1] })
                 filesFrame.entries = found
                 filesFrame.showEntries()
             }
