@@ -1,6 +1,7 @@
 #include "plots/spectrogramwidget.h"
 
 #include "base/hugepages.h"
+#include "plots/kilohertzticker.h"
 #include "plots/levelmap.h"
 #include "plots/libraryinternals.h"
 #include "base/parallelruns.h"
@@ -59,6 +60,11 @@ QPen cursorPenFor(const Gradient& gradient)
 
 constexpr double frameSeconds = 0.01;
 
+// Recordings of the usual rates, up to 48 kHz, keep their frequencies in Hz;
+// a band reaching past that into ultrasound is read in kHz, on the axis and
+// in the readout.
+constexpr int hertzBandTop = 24000;
+
 // The colour range until a recording's levels are drawn, which then fit it to
 // theirs. At its foot 0, the level of the empty map's cells; at its top the
 // Standard level 20 ln(10^6 |X|²) of a bin with |X| near 6.3, the peak of a
@@ -98,7 +104,7 @@ SpectrogramWidget::SpectrogramWidget()
     // one it replaces, above the map.
     makeCursor(cursorPenFor(gradients[startGradientIndex]));
 
-    customPlot->yAxis->setLabel("Frequencies (Hz)");
+    showFrequencyUnit();
     customPlot->yAxis->setLabelColor(plotstyle::axisInk);
     customPlot->yAxis->setTickLabels(true);
 
@@ -153,9 +159,11 @@ QString SpectrogramWidget::readoutAt(double time, double frequency) const
     const int frameStep = static_cast<int>(shownSampleRate * frameSeconds);
     const double frameTime = double(frame) * frameStep / shownSampleRate;
     const double binFrequency = double(bin) * shownSampleRate / (2 * binsPerFrame);
-    return QString("Temps %1\nFréquence %2 Hz\nNiveau %3%4")
-        .arg(PlotReadout::timeText(frameTime), QString::number(binFrequency, 'f', 1),
-             QString::number(grid->cell(frame, bin), 'f', 1), QString::fromUtf8(analyses[shownAnalysis].unit));
+    const QString frequencyText = kilohertz ? QString::number(binFrequency / 1000.0, 'f', 2) + QStringLiteral(" kHz")
+                                            : QString::number(binFrequency, 'f', 1) + QStringLiteral(" Hz");
+    return QString("Temps %1\nFréquence %2\nNiveau %3%4")
+        .arg(PlotReadout::timeText(frameTime), frequencyText, QString::number(grid->cell(frame, bin), 'f', 1),
+             QString::fromUtf8(analyses[shownAnalysis].unit));
 }
 
 int SpectrogramWidget::framesFor(const Track::Recording& recording)
@@ -214,6 +222,10 @@ void SpectrogramWidget::setAxis()
         firstUntakenCell = 0;
     }
     grid->setRange(QCPRange(0, frameCount * (step / double(sampleRate))), QCPRange(0, sampleRate / 2));
+    if (kilohertz != (sampleRate / 2 > hertzBandTop)) {
+        kilohertz = !kilohertz;
+        showFrequencyUnit();
+    }
     customPlot->rescaleAxes();
     if (logFrequency) {
         // The linear range a new track would have had comes back on unticking.
@@ -248,21 +260,39 @@ void SpectrogramWidget::setLogFrequency(bool value)
         QCPAxis* axis = customPlot->yAxis;
         if (value) {
             linearFrequencyRange = axis->range();
-            linearTicker = axis->ticker();
             axis->setScaleType(QCPAxis::stLogarithmic);
-            QSharedPointer<QCPAxisTickerLog> ticker(new QCPAxisTickerLog);
-            ticker->setLogBase(10);
-            ticker->setSubTickCount(8);
-            axis->setTicker(ticker);
+            showFrequencyUnit();
             showLogFrequencies();
         } else {
             levelMap->setLogRows(false, logBinWidth());
             axis->setScaleType(QCPAxis::stLinear);
-            axis->setTicker(linearTicker);
+            showFrequencyUnit();
             axis->setRange(linearFrequencyRange);
         }
     }
     customPlot->replot();
+}
+
+void SpectrogramWidget::showFrequencyUnit()
+{
+    QCPAxis* axis = customPlot->yAxis;
+    axis->setLabel(kilohertz ? QStringLiteral("Fréquence (kHz)") : QStringLiteral("Frequencies (Hz)"));
+    QSharedPointer<QCPAxisTicker> ticker;
+    if (logFrequency) {
+        QSharedPointer<QCPAxisTickerLog> logTicker(kilohertz ? new KilohertzTicker<QCPAxisTickerLog>
+                                                             : new QCPAxisTickerLog);
+        logTicker->setLogBase(10);
+        logTicker->setSubTickCount(8);
+        ticker = logTicker;
+    } else {
+        // Each unit's linear ticker is made once, the one in Hz by the axis
+        // itself, so that the axis gets back the very ticker it had.
+        QSharedPointer<QCPAxisTicker>& linear = kilohertz ? kilohertzTicker : hertzTicker;
+        if (!linear)
+            linear = kilohertz ? QSharedPointer<QCPAxisTicker>(new KilohertzTicker<QCPAxisTicker>) : axis->ticker();
+        ticker = linear;
+    }
+    axis->setTicker(ticker);
 }
 
 double SpectrogramWidget::logBinWidth() const

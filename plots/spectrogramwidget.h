@@ -85,6 +85,8 @@ private:
     // drawn on logarithmic rows.
     void showLogFrequencies();
     double logBinWidth() const;
+    // The frequency axis' label and ticker for its unit and scale.
+    void showFrequencyUnit();
     // Names the colour scale's levels after the analysis they come from.
     void showLevelsOf(int analysis);
 
@@ -101,12 +103,16 @@ private:
     // frequencies are worked out from.
     int shownSampleRate = 0;
     bool logFrequency = false;
+    // Frequencies read in kHz: the map's band reaches into ultrasound.
+    bool kilohertz = false;
     // The analysis last chosen, and the one the map's levels come from.
     int chosenAnalysis = 0;
     int shownAnalysis = 0;
     // The linear frequency axis as it was when the logarithmic one came.
     QCPRange linearFrequencyRange;
-    QSharedPointer<QCPAxisTicker> linearTicker;
+    // The linear frequency axis' tickers, in Hz and in kHz.
+    QSharedPointer<QCPAxisTicker> hertzTicker;
+    QSharedPointer<QCPAxisTicker> kilohertzTicker;
     // Smallest and largest finite level of the last fill; a silent frame's
     // levels are -inf and would make the bounds of the cells unusable.
     QCPRange levelBounds;

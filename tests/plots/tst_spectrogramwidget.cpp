@@ -176,6 +176,8 @@ private slots:
     void readoutTellsTheCellUnderThePointer();
     void logFrequencyAxisSpansTheBinsAndGivesBackTheLinearRange_data();
     void logFrequencyAxisSpansTheBinsAndGivesBackTheLinearRange();
+    void frequencyUnitFollowsTheBand_data();
+    void frequencyUnitFollowsTheBand();
     void tonesLandAtTheirLogarithmicRows();
     void logRowsKeepTheMapColours();
     void logRowsFollowZoomAndDrag();
@@ -263,6 +265,9 @@ void TestSpectrogramWidget::setAxisSizesMap_data()
     QTest::newRow("11025 Hz, odd half") << 11025 << 11025 << 99 << 5512 << 99 * (110 / 11025.0);
     QTest::newRow("22050 Hz, a minute") << 22050 << 1323000 << 6012 << 11025 << 6012 * (220 / 22050.0);
     QTest::newRow("8000 Hz, a minute") << 8000 << 480000 << 5999 << 4000 << 5999 * 0.01;
+    // Ultrasound recordings up to half their rate, whatever it is.
+    for (int rate : {96000, 192000, 250000, 256000, 384000})
+        QTest::addRow("%d Hz, a second", rate) << rate << rate << 99 << rate / 2 << 99 * 0.01;
 }
 
 void TestSpectrogramWidget::setAxisSizesMap()
@@ -783,6 +788,10 @@ void TestSpectrogramWidget::readoutTellsTheCellUnderThePointer_data()
     // 220 samples a step: frame 50 begins at 11 000 / 22 050 s, not at 0.5 s.
     QTest::newRow("22050 Hz") << 22050 << 50 << 100 << "Temps 0:00.499\nFréquence 1076.7 Hz\nNiveau 113.0";
     QTest::newRow("after the last frame") << 44100 << 100 << 20 << "";
+    // Past 24 kHz the band is read in kHz.
+    QTest::newRow("96 kHz") << 96000 << 10 << 640 << "Temps 0:00.100\nFréquence 30.00 kHz\nNiveau 87.0";
+    QTest::newRow("384 kHz, top") << 384000 << 98 << 1023 << "Temps 0:00.980\nFréquence 191.81 kHz\nNiveau 301.3";
+    QTest::newRow("48 kHz stays in Hz") << 48000 << 10 << 640 << "Temps 0:00.100\nFréquence 15000.0 Hz\nNiveau 87.0";
 }
 
 void TestSpectrogramWidget::readoutTellsTheCellUnderThePointer()
@@ -858,6 +867,46 @@ void TestSpectrogramWidget::logFrequencyAxisSpansTheBinsAndGivesBackTheLinearRan
     QCOMPARE(plot->yAxis->range(), QCPRange(11025 / 2048.0, 5512));
     spectrogram.widget.setLogFrequency(false);
     QCOMPARE(plot->yAxis->range(), QCPRange(0, 5512));
+}
+
+void TestSpectrogramWidget::frequencyUnitFollowsTheBand_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<bool>("logarithmic");
+    QTest::addColumn<QString>("label");
+    // A tick that the axis shows, at that many Hz, and its label.
+    QTest::addColumn<double>("tick");
+    QTest::addColumn<QString>("tickLabel");
+
+    QTest::newRow("44.1 kHz") << 44100 << false << "Frequencies (Hz)" << 10000.0 << "10000";
+    QTest::newRow("48 kHz") << 48000 << false << "Frequencies (Hz)" << 10000.0 << "10000";
+    QTest::newRow("96 kHz") << 96000 << false << "Fréquence (kHz)" << 40000.0 << "40";
+    QTest::newRow("384 kHz") << 384000 << false << "Fréquence (kHz)" << 150000.0 << "150";
+    QTest::newRow("44.1 kHz, logarithmic") << 44100 << true << "Frequencies (Hz)" << 1000.0 << "1000";
+    QTest::newRow("192 kHz, logarithmic") << 192000 << true << "Fréquence (kHz)" << 10000.0 << "10";
+}
+
+void TestSpectrogramWidget::frequencyUnitFollowsTheBand()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(bool, logarithmic);
+    QFETCH(QString, label);
+    QFETCH(double, tick);
+    QFETCH(QString, tickLabel);
+
+    // From a recording in the other unit, so that the unit has to change.
+    SizedSpectrogram spectrogram(sampleRate > 48000 ? 44100 : 384000, 44100);
+    QCustomPlot* plot = spectrogram.plot();
+    spectrogram.widget.setLogFrequency(logarithmic);
+    loadTrack(sampleRate, QVector<qint16>(sampleRate));
+    spectrogram.widget.setAxis();
+
+    QCOMPARE(plot->yAxis->label(), label);
+    const QVector<double> ticks = plot->yAxis->tickVector();
+    const QVector<QString> labels = plot->yAxis->tickVectorLabels();
+    const int index = ticks.indexOf(tick);
+    QVERIFY2(index >= 0, qPrintable(QString("no tick at %1 Hz").arg(tick)));
+    QCOMPARE(labels.at(index), tickLabel);
 }
 
 void TestSpectrogramWidget::tonesLandAtTheirLogarithmicRows()
