@@ -17,6 +17,9 @@ namespace {
 
 constexpr qint64 maxSampleBytes = RecordingLimits::maxSampleBytes;
 
+// From this rate on a recording holds ultrasound worth slowing down tenfold.
+constexpr int timeExpansionRate = 96000;
+
 // A recording is read into the record only if everything built from it fits:
 // the byte array, the values, the waveform's points and the spectrogram. A
 // longer one still plays; its plots are cleared instead.
@@ -130,9 +133,28 @@ PlayerControls::~PlayerControls()
 QVariantList PlayerControls::playbackRates() const
 {
     QVariantList list;
-    for (double rate : rates)
-        list.append(rate);
+    for (int i = 0; i < offeredRates; ++i)
+        list.append(rates[std::size_t(i)]);
     return list;
+}
+
+int PlayerControls::rateIndex() const
+{
+    return currentRate;
+}
+
+void PlayerControls::offerRatesFor(int sampleRate)
+{
+    const int offered = sampleRate >= timeExpansionRate ? int(rates.size()) : 8;
+    if (offered == offeredRates)
+        return;
+    offeredRates = offered;
+    if (currentRate >= offeredRates) {
+        currentRate = 0;
+        player->setPlaybackRate(rates[0]);
+    }
+    emit newPlaybackRates();
+    emit newRateIndex(currentRate);
 }
 
 int PlayerControls::volume() const
@@ -233,9 +255,11 @@ void PlayerControls::playClicked()
 
 void PlayerControls::changeRate(int value)
 {
-    if (value < 0 || value >= int(rates.size()))
+    if (value < 0 || value >= offeredRates)
         return;
+    currentRate = value;
     player->setPlaybackRate(rates[std::size_t(value)]);
+    emit newRateIndex(value);
 }
 
 void PlayerControls::seek(int seconds)
@@ -254,16 +278,19 @@ void PlayerControls::playlistPositionChanged(int position)
     WavFile file(nullptr);
     SoundDecoder decoder;
     if (file.load(fileName)) {
+        offerRatesFor(file.audioFormat().sampleRate());
         if (!loadSamples(file))
             return;
     } else if (decoder.load(fileName)) {
         const QAudioFormat format = decoder.audioFormat();
+        offerRatesFor(format.sampleRate());
         if (!framesFitInMemory(decoder.frames(), format)) {
             emit newProblem(tooLongText(format, decoder.frames()));
             return;
         }
         Track::instance()->setValues(format, [&decoder] { return decoder.decode(); });
     } else {
+        offerRatesFor(0);
         emit newProblem(unreadableText(fileName));
         return;
     }

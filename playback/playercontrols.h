@@ -20,9 +20,13 @@ class WavFile;
 class PlayerControls : public QWidget
 {
     Q_OBJECT
-    // The eight rates, in the order of changeRate's indices: the menu builds its
-    // list from them, so the table exists once.
-    Q_PROPERTY(QVariantList playbackRates READ playbackRates CONSTANT)
+    // The rates offered, in the order of changeRate's indices: the menu builds
+    // its list from them, so the table exists once. The eight speeds, and for a
+    // recording of 96 kHz or more 0.1 after them (time expansion: a 40 kHz
+    // call is heard at 4 kHz).
+    Q_PROPERTY(QVariantList playbackRates READ playbackRates NOTIFY newPlaybackRates)
+    // The index of the rate the player plays at.
+    Q_PROPERTY(int rateIndex READ rateIndex NOTIFY newRateIndex)
     // The player's own volume, 0 to 100.
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY newVolume)
 
@@ -31,6 +35,7 @@ public:
     ~PlayerControls() override;
 
     QVariantList playbackRates() const;
+    int rateIndex() const;
     int volume() const;
     void setVolume(int value);
 
@@ -73,6 +78,9 @@ signals:
     void newCurrentFile(int indexFile, int nbfiles, QString fileName);
     // The player's volume, 0 to 100.
     void newVolume(int value);
+    // The list of rates offered changed; newRateIndex follows it.
+    void newPlaybackRates();
+    void newRateIndex(int index);
 
 public slots:
     void setState(QMediaPlayer::State state);
@@ -97,8 +105,14 @@ private:
     // they are not shown; false then.
     bool loadSamples(WavFile& file);
     void announceCurrentFile(int position);
+    // Offers time expansion or takes it away for a recording of that rate (0:
+    // not known); a rate no longer offered gives way to the slowest one left.
+    void offerRatesFor(int sampleRate);
 
-    const std::array<double, 8> rates{{0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0}};
+    const std::array<double, 9> rates{{0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 0.1}};
+    // How many of them are offered: the last only for ultrasound.
+    int offeredRates = 8;
+    int currentRate = 3;
     // No Qt parent: deleted by the destructor, after the player that uses it.
     QMediaPlaylist* playlist = nullptr;
     QMediaPlayer* player = nullptr;

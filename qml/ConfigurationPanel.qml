@@ -88,6 +88,13 @@ Flickable {
             currentIndex: 3
 
             onActivated: playercontrols.changeRate(rate.currentIndex)
+
+            // The list changes with the recording (time expansion for
+            // ultrasound): the rate played is shown again after it.
+            Connections {
+                target: playercontrols
+                function onNewRateIndex(index) { rate.currentIndex = index }
+            }
         }
 
         Label {

@@ -12,11 +12,13 @@
 #include <QMediaPlaylist>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -62,6 +64,10 @@ private slots:
     void stateReports();
     void rates_data();
     void rates();
+    void ratesOfferedFollowTheRecording_data();
+    void ratesOfferedFollowTheRecording();
+    void pitchHeardAtEachSpeed_data();
+    void pitchHeardAtEachSpeed();
     void seekMovesPlayer();
 
     void rebuildAnnouncesAndKeepsRecord();
@@ -81,6 +87,8 @@ private slots:
 private:
     // A recording of a quiet tone; its samples are kept to check the record.
     QString recording(const QString& name, double seconds, int sampleRate = 8000, int channels = 1);
+    // A mono recording of one tone at half of full scale.
+    QString tone(const QString& name, double seconds, int sampleRate, double frequency);
     QString file(const QString& name, const QByteArray& bytes);
     void setPaths(QStringList paths);
     void loadRecordedSample(const QString& path);
@@ -158,6 +166,19 @@ QString TestPlayerControls::recording(const QString& name, double seconds, int s
     return path;
 }
 
+QString TestPlayerControls::tone(const QString& name, double seconds, int sampleRate, double frequency)
+{
+    WavLayout layout;
+    layout.sampleRate = quint32(sampleRate);
+    const int frames = int(seconds * sampleRate);
+    layout.samples.resize(2 * frames);
+    auto* raw = reinterpret_cast<uchar*>(layout.samples.data());
+    for (int k = 0; k < frames; ++k)
+        qToLittleEndian<qint16>(qint16(std::lround(16383 * std::sin(2 * M_PI * frequency * k / sampleRate))),
+                                raw + 2 * k);
+    return file(name, layout.bytes());
+}
+
 void TestPlayerControls::setPaths(QStringList paths)
 {
     Track::instance()->setPaths(paths);
@@ -221,7 +242,8 @@ void TestPlayerControls::interface()
     };
     // Signals the program adds after those of the menu's interface; moc puts
     // every signal before the slots.
-    const QStringList addedSignals{"newProblem(QString)", "newCurrentFile(int,int,QString)", "newVolume(int)"};
+    const QStringList addedSignals{"newProblem(QString)", "newCurrentFile(int,int,QString)", "newVolume(int)",
+                                   "newPlaybackRates()", "newRateIndex(int)"};
     QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size() + addedSignals.size());
     for (int i = 0; i < expected.size(); ++i) {
         const int index = i < 8 ? i : i + addedSignals.size();
@@ -247,6 +269,7 @@ void TestPlayerControls::interface()
     QCOMPARE(names("newProblem(QString)"), (QList<QByteArray>{"problem"}));
     QCOMPARE(names("newCurrentFile(int,int,QString)"), (QList<QByteArray>{"indexFile", "nbfiles", "fileName"}));
     QCOMPARE(names("newVolume(int)"), (QList<QByteArray>{"value"}));
+    QCOMPARE(names("newRateIndex(int)"), (QList<QByteArray>{"index"}));
 
     QVERIFY(QMetaType::type("QMediaPlayer::State") != QMetaType::UnknownType);
     QCOMPARE(QMetaType::type("QMediaPlayer::State"), qMetaTypeId<QMediaPlayer::State>());
@@ -380,6 +403,136 @@ void TestPlayerControls::rates()
     controls->changeRate(index);
     QCOMPARE(player->playbackRate(), rate);
     QVERIFY(takeLog().isEmpty());
+}
+
+void TestPlayerControls::ratesOfferedFollowTheRecording_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<bool>("timeExpansion");
+
+    for (int rate : {8000, 44100, 48000, 88200})
+        QTest::addRow("%d Hz", rate) << rate << false;
+    for (int rate : {96000, 192000, 250000, 256000, 384000})
+        QTest::addRow("%d Hz", rate) << rate << true;
+}
+
+// x0.1 comes after the eight speeds for ultrasound only, and goes with it.
+void TestPlayerControls::ratesOfferedFollowTheRecording()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(bool, timeExpansion);
+
+    const QVariantList eight{0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
+    const QVariantList nine = eight + QVariantList{0.1};
+    setPaths({tone("ultrasound.wav", 0.1, 384000, 30000), tone("tested.wav", 0.1, sampleRate, 1000),
+              tone("audible.wav", 0.1, 44100, 1000)});
+    controls->loadFiles();
+    QSignalSpy lists(controls.get(), &PlayerControls::newPlaybackRates);
+    QSignalSpy indices(controls.get(), &PlayerControls::newRateIndex);
+    QCOMPARE(controls->playbackRates(), eight);
+
+    controls->selectFirstRecording();
+    PLAYER_VERIFY(player, playlist->currentIndex() == 0 && !log.filter("newTrack").isEmpty());
+    QCOMPARE(controls->playbackRates(), nine);
+    QCOMPARE(lists.count(), 1);
+    controls->changeRate(8);
+    QCOMPARE(player->playbackRate(), 0.1);
+    QCOMPARE(controls->rateIndex(), 8);
+    indices.clear();
+    lists.clear();
+
+    // On to the recording tested: x0.1 stays where it is offered, and gives
+    // way to the slowest of the eight where it is not.
+    takeLog();
+    controls->next();
+    PLAYER_VERIFY(player, playlist->currentIndex() == 1 && !log.filter("newTrack").isEmpty());
+    QCOMPARE(controls->playbackRates(), timeExpansion ? nine : eight);
+    QCOMPARE(lists.count(), timeExpansion ? 0 : 1);
+    QCOMPARE(player->playbackRate(), timeExpansion ? 0.1 : 0.25);
+    QCOMPARE(controls->rateIndex(), timeExpansion ? 8 : 0);
+    if (!timeExpansion)
+        QCOMPARE(indices.takeFirst(), QVariantList{0});
+    controls->changeRate(8);
+    QCOMPARE(player->playbackRate(), timeExpansion ? 0.1 : 0.25);
+
+    // Another speed chosen is kept when x0.1 goes.
+    controls->changeRate(5);
+    takeLog();
+    controls->next();
+    PLAYER_VERIFY(player, playlist->currentIndex() == 2 && !log.filter("newTrack").isEmpty());
+    QCOMPARE(controls->playbackRates(), eight);
+    QCOMPARE(player->playbackRate(), 1.5);
+    QCOMPARE(controls->rateIndex(), 5);
+}
+
+void TestPlayerControls::pitchHeardAtEachSpeed_data()
+{
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<int>("rateIndex");
+    QTest::addColumn<double>("heard");
+
+    QTest::newRow("x1") << 44100 << 1000.0 << 3 << 1000.0;
+    QTest::newRow("x0.5") << 44100 << 1000.0 << 1 << 500.0;
+    QTest::newRow("x2") << 44100 << 1000.0 << 7 << 2000.0;
+    QTest::newRow("x0.1, 96 kHz") << 96000 << 30000.0 << 8 << 3000.0;
+    QTest::newRow("x0.1, 384 kHz") << 384000 << 30000.0 << 8 << 3000.0;
+}
+
+// What the sound server plays, taken from its null sink's monitor: the speed
+// changes the pitch with it, so that a slowed ultrasound call is heard.
+void TestPlayerControls::pitchHeardAtEachSpeed()
+{
+    QFETCH(int, sampleRate);
+    QFETCH(double, frequency);
+    QFETCH(int, rateIndex);
+    QFETCH(double, heard);
+
+    constexpr int captureRate = 48000;
+    setPaths({tone("pitch.wav", rateIndex == 8 ? 0.6 : 4.0, sampleRate, frequency)});
+    controls->loadFiles();
+    controls->selectFirstRecording();
+    PLAYER_VERIFY(player, !log.filter("newTrack").isEmpty());
+    QVERIFY(rateIndex < controls->playbackRates().size());
+    controls->changeRate(rateIndex);
+
+    QProcess capture;
+    capture.start(QStringLiteral("parec"),
+                  {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                   QStringLiteral("--rate=%1").arg(captureRate), QStringLiteral("--channels=1"),
+                   QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), QStringLiteral("@DEFAULT_MONITOR@")});
+    QVERIFY2(capture.waitForStarted(), "parec does not start");
+    controls->playClicked();
+    PLAYER_VERIFY(player, player->state() == QMediaPlayer::PlayingState && player->position() > 0);
+    // A second and a half heard: a tenth of that of the recording at x0.1.
+    QVERIFY(playerprogress::letPlay(player, qint64(1500 * controls->playbackRates().at(rateIndex).toDouble())));
+    capture.terminate();
+    QVERIFY(capture.waitForFinished(5000));
+    controls->reloadBuffer(false);
+
+    // The last half second taken, well inside the playing.
+    const QByteArray bytes = capture.readAllStandardOutput();
+    const int count = captureRate / 2;
+    QVERIFY2(bytes.size() >= 2 * (count + captureRate / 2), qPrintable(QString("%1 bytes taken").arg(bytes.size())));
+    std::vector<double> samples(std::size_t(count), 0.0);
+    const auto* raw = reinterpret_cast<const uchar*>(bytes.constData()) + bytes.size() - 2 * count;
+    for (int i = 0; i < count; ++i)
+        samples[std::size_t(i)] = qFromLittleEndian<qint16>(raw + 2 * i);
+    // The strongest frequency in 10 Hz steps up to 20 kHz.
+    double strongest = 0, strongestPower = 0;
+    for (double f = 100; f < 20000; f += 10) {
+        double re = 0, im = 0;
+        for (int i = 0; i < count; ++i) {
+            re += samples[std::size_t(i)] * std::cos(2 * M_PI * f * i / captureRate);
+            im += samples[std::size_t(i)] * std::sin(2 * M_PI * f * i / captureRate);
+        }
+        if (re * re + im * im > strongestPower) {
+            strongestPower = re * re + im * im;
+            strongest = f;
+        }
+    }
+    QVERIFY2(std::abs(strongest - heard) <= heard * 0.02,
+             qPrintable(QString("heard %1 Hz, expected %2 Hz").arg(strongest).arg(heard)));
 }
 
 void TestPlayerControls::seekMovesPlayer()

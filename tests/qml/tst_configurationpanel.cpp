@@ -8,6 +8,7 @@
 #include "app/mainwidget.h"
 #include "playback/playercontrols.h"
 #include "plots/spectrogramwidget.h"
+#include "recording/track.h"
 
 #include <QGridLayout>
 #include <QIcon>
@@ -90,6 +91,7 @@ private slots:
     void configurationTogglesPanel();
     void rateChoice_data();
     void rateChoice();
+    void timeExpansionListedForUltrasound();
     void gradientChoice_data();
     void gradientChoice();
     void reverseColours();
@@ -297,6 +299,40 @@ void TestConfigurationPanel::rateChoice()
         seen.append(change.first().toReal());
     QCOMPARE(seen, rates);
     QCOMPARE(menu->player()->playbackRate(), rates.last());
+}
+
+// x0.1 is listed after the eight speeds while a recording of 96 kHz is
+// current, and goes with it, the list showing the slowest speed left.
+void TestConfigurationPanel::timeExpansionListedForUltrasound()
+{
+    openPanel();
+    QQuickItem* rate = menu->item(QStringLiteral("rate"));
+    PlayerControls* controls = menu->playerControls();
+    const auto loadOnly = [&](const QString& path) {
+        QSignalSpy tracks(controls, &PlayerControls::newTrack);
+        QStringList paths{path};
+        Track::instance()->setPaths(paths);
+        controls->loadFiles();
+        controls->selectFirstRecording();
+        QVERIFY(!tracks.isEmpty() || tracks.wait(10000));
+        menu->settle();
+    };
+
+    QVERIFY(menu->choose(rate, 5));
+    loadOnly(fixture->writeWav(QStringLiteral("/sons/pipistrelle.wav"), 96000, 9600));
+    QCOMPARE(rate->property("count").toInt(), 9);
+    // The speed chosen stays shown as the list grows.
+    QCOMPARE(rate->property("currentText").toString(), QStringLiteral("x1.5"));
+    QCOMPARE(menu->player()->playbackRate(), 1.5);
+    QVERIFY(menu->choose(rate, 8));
+    QCOMPARE(rate->property("currentText").toString(), QStringLiteral("x0.1"));
+    QCOMPARE(menu->player()->playbackRate(), 0.1);
+
+    loadOnly(fixture->dataDir() + QStringLiteral("/sons/pinson-1.wav"));
+    QCOMPARE(rate->property("count").toInt(), 8);
+    QCOMPARE(rate->property("currentIndex").toInt(), 0);
+    QCOMPARE(rate->property("currentText").toString(), QStringLiteral("x0.25"));
+    QCOMPARE(menu->player()->playbackRate(), 0.25);
 }
 
 void TestConfigurationPanel::gradientChoice_data()
