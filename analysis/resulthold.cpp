@@ -1,5 +1,12 @@
 #include "analysis/resulthold.h"
 
+#include <chrono>
+
+namespace {
+// A few milliseconds: next to the hundreds a long recording's load takes.
+constexpr std::chrono::milliseconds supersededLookInterval{2};
+} // namespace
+
 void ResultHold::hold()
 {
     std::lock_guard<std::mutex> locker(lock);
@@ -24,12 +31,13 @@ void ResultHold::stop()
     lettingGo.notify_all();
 }
 
-void ResultHold::wait()
+void ResultHold::wait(const std::function<bool()>& superseded)
 {
     std::unique_lock<std::mutex> locker(lock);
     const quint64 madeBefore = made;
     waiting = true;
-    lettingGo.wait(locker, [this, madeBefore] { return !holding || gone >= madeBefore; });
+    while (holding && gone < madeBefore && !superseded())
+        lettingGo.wait_for(locker, supersededLookInterval);
     waiting = false;
 }
 

@@ -15,6 +15,7 @@
 #include <QtGlobal>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 class ResultHold
@@ -28,8 +29,12 @@ public:
     // Whether a finished computation is waiting in wait().
     bool held() const;
     // Returns once the holds made before the call are let go, or holding
-    // stopped. Never on the thread that lets go: it would wait for itself.
-    void wait();
+    // stopped, or superseded() says the result is no longer wanted: it asks
+    // every few milliseconds, so that a result another recording or choice
+    // overtook goes at once instead of at the let-go, which comes only after
+    // the next recording took its own memory. Never on the thread that lets
+    // go: it would wait for itself.
+    void wait(const std::function<bool()>& superseded);
 
 private:
     mutable std::mutex lock;

@@ -174,7 +174,7 @@ void Spectrogram::computeFFT()
     const auto deliver = [this] {
         // The main thread is the one that lets go: waiting there would never end.
         if (!overtaken() && !onApplicationThread())
-            resultHold.wait();
+            resultHold.wait([this] { return overtaken(); });
         if (overtaken()) {
             values = QVector<double>();
             return;

@@ -1,6 +1,7 @@
 #include "analysis/fouriertransformer.h"
 #include "analysis/spectrogram.h"
 #include "recording/track.h"
+#include "tests/support/processmemory.h"
 
 #include <QtTest>
 #include <QSemaphore>
@@ -214,6 +215,15 @@ int loudestBin(const double* levels)
     return int(std::max_element(levels, levels + bins) - levels);
 }
 
+// How a held result's wait ends.
+enum HeldResultEnding
+{
+    HeldResultLetGo,
+    HeldResultStopped,
+    HeldResultOvertakenByRecording,
+    HeldResultOvertakenByAnalysis
+};
+
 class Announcer : public QObject
 {
     Q_OBJECT
@@ -254,6 +264,8 @@ struct ThreadedWorker
     }
     ~ThreadedWorker()
     {
+        // A test that failed with a result held still ends.
+        worker.stopHolding();
         thread.quit();
         thread.wait();
     }
@@ -1197,18 +1209,25 @@ void TestSpectrogram::computationStandsBackForTheGuiThread()
 // A result computed while the announcing thread holds results is sent once
 // every hold is let go, or once holding stops for good (at teardown); the
 // computation meanwhile keeps the worker thread (a call queued behind it does
-// not run).
+// not run). A held result that another recording or another choice overtakes
+// is no longer wanted: it goes at once, memory and all, not at the let-go,
+// which comes only after the next recording has taken its own memory.
 void TestSpectrogram::heldResultWaitsUntilLetGo_data()
 {
-    QTest::addColumn<bool>("stopForGood");
-    QTest::newRow("let go") << false;
-    QTest::newRow("holding stopped") << true;
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("let go") << int(HeldResultLetGo) << 1;
+    QTest::newRow("holding stopped") << int(HeldResultStopped) << 1;
+    // 60 s: a result of 47 MiB beside 20 MiB of samples.
+    QTest::newRow("overtaken by another recording") << int(HeldResultOvertakenByRecording) << 60;
+    QTest::newRow("overtaken by another analysis") << int(HeldResultOvertakenByAnalysis) << 60;
 }
 
 void TestSpectrogram::heldResultWaitsUntilLetGo()
 {
-    QFETCH(bool, stopForGood);
-    const std::vector<qint16> pcm = randomPcm(44100, 51u);
+    QFETCH(int, ending);
+    QFETCH(int, seconds);
+    const std::vector<qint16> pcm = randomPcm(seconds * 44100, 51u);
     const QVector<double> expected = computedHere(44100, pcm);
 
     Receiver receiver;
@@ -1222,12 +1241,34 @@ void TestSpectrogram::heldResultWaitsUntilLetGo()
     threaded.worker.holdResults();
     threaded.worker.holdResults();
     emit announcer.newTrack();
+
+    if (ending == HeldResultOvertakenByRecording || ending == HeldResultOvertakenByAnalysis) {
+        QTRY_VERIFY_WITH_TIMEOUT(threaded.worker.resultHeld(), 30000);
+#ifndef KORIMO_SANITIZED
+        const qint64 heldKiB = settledResidentKiB();
+#endif
+        if (ending == HeldResultOvertakenByRecording)
+            loadTrack(22050, randomPcm(2205, 52u));
+        else
+            threaded.worker.setAnalysis(Spectrogram::Fine);
+        QTRY_VERIFY_WITH_TIMEOUT(!threaded.worker.resultHeld(), 30000);
+#ifndef KORIMO_SANITIZED
+        const qint64 resultKiB = qint64(seconds) * 100 * bins * qint64(sizeof(double)) / 1024;
+        QTRY_VERIFY_WITH_TIMEOUT(settledResidentKiB() < heldKiB - resultKiB * 3 / 4, 30000);
+#endif
+        threaded.worker.letResultsGo();
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.count(), 0);
+        return;
+    }
+
     emit announcer.hold();
     // A second of sound is computed in milliseconds: the worker is waiting.
     QVERIFY(!threaded.held.tryAcquire(1, 500));
     QCoreApplication::processEvents();
     QCOMPARE(spy.count(), 0);
 
+    const bool stopForGood = ending == HeldResultStopped;
     if (stopForGood)
         threaded.worker.stopHolding();
     else
