@@ -69,6 +69,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <unistd.h>
 
@@ -718,18 +719,15 @@ bool runProbe(const QStringList& arguments, QHash<QString, double>* figures)
     return true;
 }
 
-// Argument: how many ten-minute recordings are loaded one after the other (1 or 2).
-void BM_AppPeakMemory(benchmark::State& state)
+// Runs the memory probe with the given options and gives its figures as counters.
+void runPeakMemoryProbeProcess(benchmark::State& state, const QStringList& options, QString label)
 {
-    const int loads = int(state.range(0));
     prepareApplication();
     const QString soundProblem = SoundServer::instance().ensure();
     const QString dataDir = recordings().dataDir;
     QHash<QString, double> figures;
     for (auto _ : state) {
-        if (!runProbe({QStringLiteral("--korimo_peak_memory_probe=%1").arg(dataDir),
-                       QStringLiteral("--korimo_peak_memory_loads=%1").arg(loads)},
-                      &figures)) {
+        if (!runProbe(QStringList{QStringLiteral("--korimo_peak_memory_probe=%1").arg(dataDir)} + options, &figures)) {
             state.SkipWithError("the memory probe process failed");
             return;
         }
@@ -737,12 +735,28 @@ void BM_AppPeakMemory(benchmark::State& state)
     }
     for (auto it = figures.constBegin(); it != figures.constEnd(); ++it)
         state.counters[it.key().toStdString()] = it.value();
-    QString label = loads == 1 ? QStringLiteral("10 min") : QStringLiteral("10 min after a 10 min");
     if (figures.value("menu") == 0)
         label += QStringLiteral(", without the menu document");
     state.SetLabel(label.toStdString());
 }
+
+// Argument: how many ten-minute recordings are loaded one after the other (1 or 2).
+void BM_AppPeakMemory(benchmark::State& state)
+{
+    const int loads = int(state.range(0));
+    runPeakMemoryProbeProcess(state, {QStringLiteral("--korimo_peak_memory_loads=%1").arg(loads)},
+                              loads == 1 ? QStringLiteral("10 min") : QStringLiteral("10 min after a 10 min"));
+}
 BENCHMARK(BM_AppPeakMemory)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The ten-minute load with Standard and Fine, and the linear and logarithmic
+// frequency axes, switched while it is computed and drawn.
+void BM_AppPeakMemorySwitching(benchmark::State& state)
+{
+    runPeakMemoryProbeProcess(state, {QStringLiteral("--korimo_peak_memory_switching")},
+                              QStringLiteral("10 min, analysis and axis switched during the load"));
+}
+BENCHMARK(BM_AppPeakMemorySwitching)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- The GUI thread while playing ---------------------------------------------
 
@@ -924,7 +938,7 @@ int runStartupProbe(const QString& dataDir)
     return 0;
 }
 
-int runPeakMemoryProbe(const QString& dataDir, int loads)
+int runPeakMemoryProbe(const QString& dataDir, int loads, bool switching)
 {
     prepareApplication();
     const qint64 before = statusKiB("VmHWM");
@@ -940,6 +954,23 @@ int runPeakMemoryProbe(const QString& dataDir, int loads)
         baseline = statusKiB("VmRSS");
         LoadProbe probe(window);
         clock.start();
+        // Switched so, the choices come while the load's levels are computed,
+        // while they are on their way and after they are drawn, each one
+        // overtaking the computation before it: Fine, the logarithmic axis,
+        // Standard, the linear axis, twice over.
+        constexpr int switchTimesMs[] = {30, 80, 150, 250, 400, 600, 850, 1150};
+        int switches = 0;
+        if (switching) {
+            for (int at : switchTimesMs) {
+                QTimer::singleShot(at, window.spectrogram, [&window, &switches] {
+                    const int step = switches++;
+                    if (step % 2 == 0)
+                        window.spectrogram->setAnalysis(step % 4 == 0 ? 1 : 0);
+                    else
+                        window.spectrogram->setLogFrequency(step % 4 == 1);
+                });
+            }
+        }
         // The choice loads the species' first recording; its playlist holds
         // the ten-minute recording twice, so that the second load replaces one
         // ten-minute recording with another.
@@ -950,6 +981,12 @@ int runPeakMemoryProbe(const QString& dataDir, int loads)
             loadMs = times.mapFilled;
             settle(500);
             std::printf("rss_after_load_%d_MiB %.1f\n", load + 1, statusKiB("VmRSS") / 1024.0);
+        }
+        if (switching) {
+            while (switches < int(std::size(switchTimesMs)))
+                settle(50);
+            // The last choice's levels computed and drawn.
+            settle(3000);
         }
         afterLoadRss = statusKiB("VmRSS");
         points = window.audioPlot->graph(0)->dataCount();

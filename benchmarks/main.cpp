@@ -7,7 +7,9 @@
 // With --korimo_peak_memory_probe=DIR [--korimo_peak_memory_loads=N] the
 // program instead loads the ten-minute recording of the catalogue in DIR into
 // the main window (N times in a row, one after the other; default once) and
-// prints its peak memory (BM_AppPeakMemory starts it so). With
+// prints its peak memory (BM_AppPeakMemory starts it so); with
+// --korimo_peak_memory_switching in place of the loads it switches the analysis
+// and the frequency axis during the load (BM_AppPeakMemorySwitching). With
 // --korimo_startup_probe=DIR it opens the main window on the catalogue in DIR
 // and prints how long it took to answer and its peak memory (BM_AppStartup).
 #include <QApplication>
@@ -27,13 +29,14 @@
 
 #include <unistd.h>
 
-int runPeakMemoryProbe(const QString& dataDir, int loads);
+int runPeakMemoryProbe(const QString& dataDir, int loads, bool switching);
 int runStartupProbe(const QString& dataDir);
 
 namespace {
 
 const char* const probeOption = "--korimo_peak_memory_probe=";
 const char* const probeLoadsOption = "--korimo_peak_memory_loads=";
+const char* const probeSwitchingOption = "--korimo_peak_memory_switching";
 const char* const startupProbeOption = "--korimo_startup_probe=";
 
 double toMilliseconds(double value, benchmark::TimeUnit unit)
@@ -183,6 +186,8 @@ void printSummary(std::ostream& out, const Results& results)
     line(out, "peak resident memory, 10 min loaded", peak, 0, "MiB", "<= 1.4 GiB (1434 MiB)", peak <= 1434);
     line(out, "peak resident memory, 10 min after a 10 min", peakAfter, 0, "MiB", "<= 10 min alone (1 %)",
          noHigherAfter);
+    const double peakSwitching = results.counter("BM_AppPeakMemorySwitching", "peak_MiB");
+    line(out, "peak resident memory, 10 min, analysis and axis switched", peakSwitching, 0, "MiB");
     const double held = results.counter("BM_AppPeakMemory/1", "rss_loaded_MiB");
     line(out, "resident memory once 10 min are loaded", held, 0, "MiB", "<= 1.4 GiB (1434 MiB)", held <= 1434);
     if (playingOnX)
@@ -272,9 +277,12 @@ int main(int argc, char** argv)
 
     if (argc >= 2 && std::strncmp(argv[1], probeOption, std::strlen(probeOption)) == 0) {
         int loads = 1;
+        bool switching = false;
         if (argc == 3 && std::strncmp(argv[2], probeLoadsOption, std::strlen(probeLoadsOption)) == 0)
             loads = std::max(1, std::atoi(argv[2] + std::strlen(probeLoadsOption)));
-        return runPeakMemoryProbe(QString::fromLocal8Bit(argv[1] + std::strlen(probeOption)), loads);
+        if (argc == 3 && std::strcmp(argv[2], probeSwitchingOption) == 0)
+            switching = true;
+        return runPeakMemoryProbe(QString::fromLocal8Bit(argv[1] + std::strlen(probeOption)), loads, switching);
     }
     if (argc == 2 && std::strncmp(argv[1], startupProbeOption, std::strlen(startupProbeOption)) == 0)
         return runStartupProbe(QString::fromLocal8Bit(argv[1] + std::strlen(startupProbeOption)));
