@@ -58,7 +58,10 @@ QString tooLongText(const QAudioFormat& format, qint64 frames)
 // A path that names something other than a regular file (a FIFO, a device, a
 // directory) goes into the playlist under a scheme no media backend handles:
 // the player reports it as it reports a missing file, instead of opening it,
-// which for a FIFO would wait on the GUI thread for a writer.
+// which for a FIFO would wait on the GUI thread for a writer. So does a file
+// too large for korimo to read its samples (2 GiB): refused, it would still
+// keep a core of the media framework busy for minutes, reading a few bytes at
+// a time.
 const QString notRegularScheme = QStringLiteral("korimo-not-a-file");
 
 QMediaContent mediaFor(const QString& path)
@@ -68,7 +71,7 @@ QMediaContent mediaFor(const QString& path)
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
     // Looked at without opening it; a missing file is left to the player, as
     // it may be there by the time it is played.
-    if (info.exists() && !info.isFile())
+    if (info.exists() && (!info.isFile() || info.size() > maxSampleBytes))
         url.setScheme(notRegularScheme);
     return QMediaContent(url);
 }

@@ -764,40 +764,47 @@ void TestPlayerControls::oversizedRecordingsRefused_data()
     QTest::addColumn<qint64>("sampleBytes");
     QTest::addColumn<QString>("problem");
     QTest::addColumn<bool>("floatingPoint"); // 32-bit samples, decoded by libsndfile
+    QTest::addColumn<bool>("played");
 
     // 16-bit samples; the length is rounded to whole minutes.
     const qint64 twoGiB = qint64(1) << 31;
-    QTest::newRow("2 GiB, stereo") << 2 << 8000 << twoGiB << "Trop long pour être affiché (1118 min)" << false;
+    QTest::newRow("2 GiB, stereo") << 2 << 8000 << twoGiB << "Trop long pour être affiché (1118 min)" << false << false;
     QTest::newRow("2 GiB less one byte, stereo")
-        << 2 << 8000 << twoGiB - 1 << "Trop long pour être affiché (1118 min)" << false;
-    QTest::newRow("4 GiB, mono") << 1 << 8000 << 2 * twoGiB << "Trop long pour être affiché (4474 min)" << false;
+        << 2 << 8000 << twoGiB - 1 << "Trop long pour être affiché (1118 min)" << false << false;
+    QTest::newRow("4 GiB, mono") << 1 << 8000 << 2 * twoGiB << "Trop long pour être affiché (4474 min)" << false
+                                 << false;
     // Fits in a byte array, but one sample value each is more doubles than a vector holds.
     QTest::newRow("600 MB, mono") << 1 << 8000 << qint64(600) * 1000 * 1000 << "Trop long pour être affiché (625 min)"
-                                  << false;
+                                  << false << true;
     // The values fit, but not the waveform's points, 16 bytes each.
     const auto minutes = [](int sampleRate, int count) { return qint64(count) * 60 * sampleRate * 2; };
     QTest::newRow("55 min at 44.1 kHz") << 1 << 44100 << minutes(44100, 55) << "Trop long pour être affiché (55 min)"
-                                        << false;
+                                        << false << true;
     QTest::newRow("24 min at 96 kHz") << 1 << 96000 << minutes(96000, 24) << "Trop long pour être affiché (24 min)"
-                                      << false;
+                                      << false << true;
     // The points fit, but not the spectrogram's frames: 264 000 of them.
     QTest::newRow("44 min at 44.1 kHz") << 1 << 44100 << minutes(44100, 44) << "Trop long pour être affiché (44 min)"
-                                        << false;
+                                        << false << true;
     // A frame for every sample: a million of them in 2 MB.
-    QTest::newRow("2 MB at 100 Hz") << 1 << 100 << qint64(2000000) << "Trop long pour être affiché (167 min)" << false;
+    QTest::newRow("2 MB at 100 Hz") << 1 << 100 << qint64(2000000) << "Trop long pour être affiché (167 min)" << false
+                                    << true;
     // The same bounds for a decoded recording, by the frames its header announces.
     const auto floatMinutes = [](int sampleRate, int count) { return qint64(count) * 60 * sampleRate * 4; };
     QTest::newRow("float, 55 min at 44.1 kHz")
-        << 1 << 44100 << floatMinutes(44100, 55) << "Trop long pour être affiché (55 min)" << true;
+        << 1 << 44100 << floatMinutes(44100, 55) << "Trop long pour être affiché (55 min)" << true << true;
     QTest::newRow("float, 44 min at 44.1 kHz")
-        << 1 << 44100 << floatMinutes(44100, 44) << "Trop long pour être affiché (44 min)" << true;
+        << 1 << 44100 << floatMinutes(44100, 44) << "Trop long pour être affiché (44 min)" << true << true;
     QTest::newRow("float stereo, 24 min at 96 kHz")
-        << 2 << 96000 << 2 * floatMinutes(96000, 24) << "Trop long pour être affiché (24 min)" << true;
+        << 2 << 96000 << 2 * floatMinutes(96000, 24) << "Trop long pour être affiché (24 min)" << true << true;
 }
 
 // A recording too large for memory, or for any structure built from it, is
 // refused before its samples are read, like a refused header. Sparse files
-// keep this cheap.
+// keep this cheap; their headers count the samples as a recorder writes them,
+// up to what 32 bits hold. One too large for its samples to be read at all is
+// not handed to the player either, which would read it for minutes at a full
+// core: the player has nothing of it (a missing file), and says so. A shorter
+// one still plays.
 void TestPlayerControls::oversizedRecordingsRefused()
 {
     QFETCH(int, channels);
@@ -805,6 +812,7 @@ void TestPlayerControls::oversizedRecordingsRefused()
     QFETCH(qint64, sampleBytes);
     QFETCH(QString, problem);
     QFETCH(bool, floatingPoint);
+    QFETCH(bool, played);
 
     const QString good = recording("small-before-large.wav", 0.2);
     WavLayout layout;
@@ -822,6 +830,12 @@ void TestPlayerControls::oversizedRecordingsRefused()
     {
         QFile sparse(large);
         QVERIFY(sparse.resize(44 + sampleBytes));
+        QVERIFY(sparse.open(QIODevice::ReadWrite));
+        const auto counted = [](qint64 bytes) {
+            return WavLayout().number(quint32(qMin<qint64>(bytes, 0xffffffff)), 4);
+        };
+        QVERIFY(sparse.seek(4) && sparse.write(counted(36 + sampleBytes)) == 4);
+        QVERIFY(sparse.seek(40) && sparse.write(counted(sampleBytes)) == 4);
     }
     setPaths({good, large});
     controls->loadFiles();
@@ -837,6 +851,15 @@ void TestPlayerControls::oversizedRecordingsRefused()
     QCOMPARE(problems.first().at(0).toString(), problem);
     QCOMPARE(Track::instance()->getData(), data);
     QCOMPARE(Track::instance()->getFormat().channelCount(), 1);
+    PLAYER_VERIFY(player, settled(player) || player->mediaStatus() == QMediaPlayer::InvalidMedia);
+    if (played) {
+        QCOMPARE(player->mediaStatus(), QMediaPlayer::LoadedMedia);
+    } else {
+        PLAYER_COMPARE(player, problems.last().at(0).toString(),
+                       QStringLiteral("Lecture impossible : %1").arg(QFileInfo(large).fileName()));
+        // Where the playlist moved on after the error, it ran out.
+        QVERIFY(player->mediaStatus() == QMediaPlayer::InvalidMedia || player->mediaStatus() == QMediaPlayer::NoMedia);
+    }
     QFile::remove(large);
 }
 
