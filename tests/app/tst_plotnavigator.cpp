@@ -152,8 +152,11 @@ void TestPlotNavigator::playFrom(qint64 milliseconds)
     // runs can leave it standing at that position on a busy machine, while it
     // says it plays.
     PLAYER_VERIFY(menu->player(), position() > 0);
-    menu->playerControls()->seekMilliseconds(milliseconds);
-    PLAYER_VERIFY(menu->player(), qAbs(position() - milliseconds) < 300);
+    QString account;
+    QVERIFY2(
+        playerprogress::seekPlaying(
+            menu->player(), [&] { menu->playerControls()->seekMilliseconds(milliseconds); }, milliseconds, &account),
+        qPrintable(account));
 }
 
 void TestPlotNavigator::clickSeeksToTheTimeUnderThePointer_data()

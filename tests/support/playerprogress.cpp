@@ -11,9 +11,10 @@ namespace {
 constexpr qint64 mostPlayedMilliseconds = 60000;
 // The furthest one report's position moves on from the last by playing.
 constexpr qint64 mostStepMilliseconds = 2000;
-// Reports in a row that move nothing: at the player controls' 10-ms interval,
-// half a minute at the least of a player that reports but does not move.
-constexpr int mostStalledReports = 3000;
+// Reports in a row that move nothing after a seek before it is asked again:
+// at the player controls' 10-ms interval, two seconds at the least.
+constexpr int seekStalledReports = 200;
+constexpr int seekAttempts = 4;
 // A player that reports nothing for so long has stopped for good.
 constexpr qint64 mostQuietMilliseconds = 60000;
 
@@ -49,7 +50,8 @@ struct Standing
 
 } // namespace
 
-bool playerprogress::waitFor(QMediaPlayer* player, const std::function<bool()>& done, QString* account)
+bool playerprogress::waitFor(QMediaPlayer* player, const std::function<bool()>& done, QString* account,
+                             int stalledReports)
 {
     Standing last(player);
     qint64 played = 0;
@@ -78,7 +80,7 @@ bool playerprogress::waitFor(QMediaPlayer* player, const std::function<bool()>& 
     QObject::connect(player, qOverload<QMediaPlayer::Error>(&QMediaPlayer::error), &watch, report);
     while (!done()) {
         const bool quietTooLong = quiet.elapsed() > mostQuietMilliseconds;
-        if (played > mostPlayedMilliseconds || stalled >= mostStalledReports || quietTooLong) {
+        if (played > mostPlayedMilliseconds || stalled >= stalledReports || quietTooLong) {
             if (account)
                 *account = QStringLiteral("%1 reports of the player (%2 ms played, the last %3 moving nothing%4): "
                                           "%5, %6, at %7 ms of %8 ms")
@@ -100,4 +102,21 @@ bool playerprogress::letPlay(QMediaPlayer* player, qint64 milliseconds)
 {
     const qint64 from = player->position();
     return waitFor(player, [player, from, milliseconds] { return player->position() - from >= milliseconds; });
+}
+
+bool playerprogress::seekPlaying(QMediaPlayer* player, const std::function<void()>& seek, qint64 milliseconds,
+                                 QString* account)
+{
+    for (int attempt = 1; attempt <= seekAttempts; ++attempt) {
+        seek();
+        if (!waitFor(
+                player, [&] { return qAbs(player->position() - milliseconds) < 300; }, account))
+            return false;
+        const qint64 from = player->position();
+        if (waitFor(
+                player, [&] { return player->position() > from; }, account, seekStalledReports))
+            return true;
+        qWarning("the player stands at %lld ms after seek %d to %lld ms", from, attempt, milliseconds);
+    }
+    return false;
 }

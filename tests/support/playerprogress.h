@@ -23,12 +23,22 @@ namespace playerprogress {
 // duration or seekability; an error) and every few milliseconds between them.
 // False when the player stopped making progress first, with what it had
 // reached written to `account`.
-bool waitFor(QMediaPlayer* player, const std::function<bool()>& done, QString* account = nullptr);
+// `stalledReports` bounds the reports in a row that move nothing.
+bool waitFor(QMediaPlayer* player, const std::function<bool()>& done, QString* account = nullptr,
+             int stalledReports = 3000);
 
 // Lets the player play `milliseconds` of the recording on from where it is,
 // however long that takes; true once it has, false when it stopped making
 // progress first.
 bool letPlay(QMediaPlayer* player, qint64 milliseconds);
+
+// Seeks a playing player to `milliseconds` through `seek` and waits until it
+// plays on from there. A flushing seek can leave GStreamer's pipeline standing
+// at its target on a busy machine, the player saying it plays (seen under
+// AddressSanitizer on two processors: no move for half a minute); it is asked
+// again then, a few times. False, with what it had reached in `account`, when
+// it never went on.
+bool seekPlaying(QMediaPlayer* player, const std::function<void()>& seek, qint64 milliseconds, QString* account);
 
 } // namespace playerprogress
 
