@@ -17,20 +17,21 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
 fi
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${KORIMO_FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=(fuzz_wavfile fuzz_catalogue fuzz_track fuzz_picture)
+targets=(fuzz_wavfile fuzz_sounddecoder fuzz_catalogue fuzz_track fuzz_picture)
 
 # Longest input per target: a header with room for an extension and samples, a
+# short recording in any format libsndfile reads, a
 # catalogue of a few hundred species or with texts past the bound on what is
 # shown (20 000 characters, up to four bytes each), a buffer of a few thousand
 # samples, a small picture or a header that lies.
-declare -A max_len=([fuzz_wavfile]=16384 [fuzz_catalogue]=262144 [fuzz_track]=8192 [fuzz_picture]=16384)
+declare -A max_len=([fuzz_wavfile]=16384 [fuzz_sounddecoder]=32768 [fuzz_catalogue]=262144 [fuzz_track]=8192 [fuzz_picture]=16384)
 # Qt 5.15's JSON parser drops the earlier value of a repeated key without
 # freeing it when that value is a non-empty array or object. Mutated catalogues
 # repeat keys all the time, and a leak check after each of those inputs would
 # slow the catalogue target twenty-fold for a fault that is not korimo's
 # (tests/fuzz/regressions/fuzz_catalogue/ keeps one such input). The catalogue
 # service holds everything by value, so it is fuzzed without leak detection.
-declare -A leaks=([fuzz_wavfile]=1 [fuzz_catalogue]=0 [fuzz_track]=1 [fuzz_picture]=1)
+declare -A leaks=([fuzz_wavfile]=1 [fuzz_sounddecoder]=1 [fuzz_catalogue]=0 [fuzz_track]=1 [fuzz_picture]=1)
 # The picture target decodes what its reader accepts within limits of a few
 # MiB: any one allocation of 64 MiB is a decoder taking more than the header
 # was judged to announce.
@@ -61,6 +62,8 @@ corpus_root=$build_dir/corpus
 
 asan_options="abort_on_error=1:detect_stack_use_after_return=0:allocator_may_return_null=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Leaks of the libraries the targets drive, not of korimo (tests/fuzz/lsan.supp).
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
 echo "== fuzzing each target for $seconds s"

@@ -1,10 +1,12 @@
 #include "tests/fuzz/seedcorpus.h"
 
 #include "tests/support/picturefixtures.h"
+#include "tests/support/soundfilewriter.h"
 #include "tests/support/wavwriter.h"
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QTemporaryDir>
 
 #include <QtEndian>
 
@@ -171,6 +173,50 @@ QVector<FuzzSeed> makeWavFiles()
 
 // ---------------------------------------------------------------------------
 // Catalogues
+
+// Short recordings of each format the decoder takes, written by libsndfile
+// into a folder of their own and read back.
+QVector<FuzzSeed> makeSoundFiles()
+{
+    struct Form
+    {
+        const char* name;
+        int format;
+        int channels;
+        int sampleRate;
+        int frames;
+        double amplitude;
+    };
+    const Form forms[] = {
+        {"flac-16bit-mono.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 8000, 2000, 0.5},
+        {"flac-24bit-stereo.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, 96000, 1500, 0.5},
+        {"flac-8bit-6ch.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8, 6, 8000, 600, 0.5},
+        {"mp3-mono.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1, 8000, 3000, 0.5},
+        {"mp3-stereo.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 44100, 3000, 0.5},
+        {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 8000, 3000, 0.5},
+        {"opus.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 2, 48000, 3000, 0.5},
+        {"float32-beyond-1.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000, 500, 2.5},
+        {"float64-stereo.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 2, 8000, 300, 1.5},
+        {"extensible-24bit.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2, 8000, 300, 0.5},
+        {"rf64-16bit.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 1, 8000, 300, 0.5},
+        {"w64-float.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, 1, 8000, 300, 0.5},
+        {"aiff-16bit.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 8000, 300, 0.5},
+        {"caf-alac.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 1, 8000, 300, 0.5},
+    };
+    QVector<FuzzSeed> seeds;
+    QTemporaryDir folder;
+    for (const Form& form : forms) {
+        const QString path = folder.filePath(QString::fromLatin1(form.name));
+        if (!writeSoundFile(path, form.format, form.channels, form.sampleRate,
+                            toneFrames(form.frames, form.channels, form.sampleRate, form.amplitude)))
+            qFatal("libsndfile cannot write %s", form.name);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s back", form.name);
+        seeds.append({QString::fromLatin1(form.name), file.readAll()});
+    }
+    return seeds;
+}
 
 QVector<FuzzSeed> makeCatalogues()
 {
@@ -388,14 +434,16 @@ namespace FuzzSeeds {
 
 QStringList targets()
 {
-    return {QStringLiteral("fuzz_wavfile"), QStringLiteral("fuzz_catalogue"), QStringLiteral("fuzz_track"),
-            QStringLiteral("fuzz_picture")};
+    return {QStringLiteral("fuzz_wavfile"), QStringLiteral("fuzz_sounddecoder"), QStringLiteral("fuzz_catalogue"),
+            QStringLiteral("fuzz_track"), QStringLiteral("fuzz_picture")};
 }
 
 QVector<FuzzSeed> forTarget(const QString& target)
 {
     if (target == QLatin1String("fuzz_wavfile"))
         return wavFiles();
+    if (target == QLatin1String("fuzz_sounddecoder"))
+        return soundFiles();
     if (target == QLatin1String("fuzz_catalogue"))
         return catalogues();
     if (target == QLatin1String("fuzz_track"))
@@ -423,6 +471,33 @@ QByteArray dictionary(const QString& target)
                   QByteArray("\0\x01", 2),
                   QByteArray("\xfe\xff", 2),
                   QByteArray("\x40\x1f\0\0", 4)};
+    } else if (target == QLatin1String("fuzz_sounddecoder")) {
+        tokens = {"fLaC",
+                  QByteArray("\0\0\0\x22", 4),
+                  QByteArray("\xff\xf8", 2),
+                  "OggS",
+                  "\x01vorbis",
+                  "OpusHead",
+                  "OpusTags",
+                  "ID3",
+                  QByteArray("\xff\xfb", 2),
+                  "Xing",
+                  "Info",
+                  "FORM",
+                  "AIFF",
+                  "AIFC",
+                  "COMM",
+                  "SSND",
+                  "caff",
+                  "desc",
+                  "RF64",
+                  "ds64",
+                  "riff",
+                  "WAVE",
+                  "fmt ",
+                  "data",
+                  QByteArray("\x03\0", 2),
+                  QByteArray("\xfe\xff", 2)};
     } else if (target == QLatin1String("fuzz_catalogue")) {
         tokens = {"{",
                   "}",
@@ -491,6 +566,11 @@ QByteArray dictionary(const QString& target)
 QVector<FuzzSeed> wavFiles()
 {
     return makeWavFiles();
+}
+
+QVector<FuzzSeed> soundFiles()
+{
+    return makeSoundFiles();
 }
 
 QVector<FuzzSeed> catalogues()

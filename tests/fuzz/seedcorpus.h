@@ -2,8 +2,8 @@
 #define KORIMO_SEEDCORPUS_H
 
 // The starting inputs of the fuzz targets, made in memory: valid and edge-case
-// WAV files, catalogues, sample buffers and pictures. The seed tool writes them out as the
-// libFuzzer corpora; the replay programs of the ordinary build run them directly.
+// WAV files, short recordings in the formats libsndfile decodes, catalogues, sample buffers and pictures. The seed tool
+// writes them out as the libFuzzer corpora; the replay programs of the ordinary build run them directly.
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +18,7 @@ struct FuzzSeed
 
 namespace FuzzSeeds {
 
-// fuzz_wavfile, fuzz_catalogue, fuzz_track, fuzz_picture.
+// fuzz_wavfile, fuzz_sounddecoder, fuzz_catalogue, fuzz_track, fuzz_picture.
 QStringList targets();
 // The seeds of one target; empty for an unknown name.
 QVector<FuzzSeed> forTarget(const QString& target);
@@ -27,6 +27,7 @@ QVector<FuzzSeed> forTarget(const QString& target);
 QByteArray dictionary(const QString& target);
 
 QVector<FuzzSeed> wavFiles();
+QVector<FuzzSeed> soundFiles();
 QVector<FuzzSeed> catalogues();
 QVector<FuzzSeed> sampleBuffers();
 QVector<FuzzSeed> pictures();
