@@ -55,6 +55,35 @@ QString tooLongText(const QAudioFormat& format, qint64 frames)
     return QStringLiteral("Trop long pour être affiché (%1 min)").arg(minutes);
 }
 
+// The choices of the "Canal" list for a recording of that many channels, the
+// mean of all last; none for one channel.
+QStringList channelChoices(int channels)
+{
+    if (channels <= 1)
+        return {};
+    QStringList choices;
+    if (channels == 2) {
+        choices << QStringLiteral("Gauche") << QStringLiteral("Droite");
+    } else {
+        for (int c = 1; c <= channels; ++c)
+            choices << QStringLiteral("Canal %1").arg(c);
+    }
+    return choices << QStringLiteral("Mélange");
+}
+
+// What the recording line says of the channels and the one shown (-1: the mean).
+QString channelDescription(int channels, int channel)
+{
+    if (channels <= 1)
+        return {};
+    const QString count = channels == 2 ? QStringLiteral("stéréo") : QStringLiteral("%1 canaux").arg(channels);
+    if (channel < 0)
+        return count + QStringLiteral(", mélange");
+    if (channels == 2)
+        return count + (channel == 0 ? QStringLiteral(", canal gauche") : QStringLiteral(", canal droit"));
+    return count + QStringLiteral(", canal %1").arg(channel + 1);
+}
+
 // A path that names something other than a regular file (a FIFO, a device, a
 // directory) goes into the playlist under a scheme no media backend handles:
 // the player reports it as it reports a missing file, instead of opening it,
@@ -270,6 +299,15 @@ void PlayerControls::seek(int seconds)
     player->setPosition(qint64(seconds) * 1000);
 }
 
+void PlayerControls::setChannelChoice(int index)
+{
+    const int choice = index == shownChannels ? -1 : index;
+    if (index < 0 || index > shownChannels || choice == channelChoice)
+        return;
+    channelChoice = choice;
+    playlistPositionChanged(playlist->currentIndex());
+}
+
 void PlayerControls::playlistPositionChanged(int position)
 {
     if (position < 0)
@@ -277,12 +315,19 @@ void PlayerControls::playlistPositionChanged(int position)
 
     const QString fileName = fileNameOf(playlist->currentMedia());
 
+    // Until it is read, the recording has no channels to choose from.
+    emit newChannels({}, -1, QString());
+    // The channel chosen if the recording has it, else its first one.
+    const auto shown = [this](int channels) { return channels > 1 && channelChoice < channels ? channelChoice : 0; };
+
     // What the WAV reader reads goes through it; libsndfile decodes the rest.
     WavFile file(nullptr);
     SoundDecoder decoder;
+    int channels = 0;
     if (file.load(fileName)) {
         offerRatesFor(file.audioFormat().sampleRate());
-        if (!loadSamples(file))
+        channels = file.audioFormat().channelCount();
+        if (!loadSamples(file, shown(channels)))
             return;
     } else if (decoder.load(fileName)) {
         const QAudioFormat format = decoder.audioFormat();
@@ -291,18 +336,23 @@ void PlayerControls::playlistPositionChanged(int position)
             emit newProblem(tooLongText(format, decoder.frames()));
             return;
         }
-        Track::instance()->setValues(format, [&decoder] { return decoder.decode(); });
+        channels = format.channelCount();
+        const int channel = shown(channels);
+        Track::instance()->setValues(format, [&decoder, channel] { return decoder.decode(channel); });
     } else {
         offerRatesFor(0);
         emit newProblem(unreadableText(fileName));
         return;
     }
+    shownChannels = channels;
+    const int channel = shown(channels);
+    emit newChannels(channelChoices(channels), channel < 0 ? channels : channel, channelDescription(channels, channel));
 
     emit newIndexFile(position, playlist->mediaCount());
     emit newTrack();
 }
 
-bool PlayerControls::loadSamples(WavFile& file)
+bool PlayerControls::loadSamples(WavFile& file, int channel)
 {
     const QAudioFormat format = file.audioFormat();
     const auto frames = [&format](qint64 bytes) {
@@ -322,7 +372,7 @@ bool PlayerControls::loadSamples(WavFile& file)
     // The record converts the samples with the channel count of its format.
     Track* track = Track::instance();
     track->setFormat(format);
-    track->setData(samples);
+    track->setData(samples, channel);
     // The bytes go on return, before the structures of the new track are made
     // (a ten-minute recording's are 50 MiB).
     return true;

@@ -9,6 +9,7 @@
 
 #include <QMediaPlayer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QWidget>
 
@@ -81,6 +82,11 @@ signals:
     // The list of rates offered changed; newRateIndex follows it.
     void newPlaybackRates();
     void newRateIndex(int index);
+    // The channels of the recording just read: the French names of the
+    // choices the panel offers ("Gauche", "Droite", "Mélange"; none for a
+    // mono recording or one not read), the index of the one shown, and what
+    // the recording line says of them ("stéréo, canal gauche"; empty for mono).
+    void newChannels(QStringList choices, int shown, QString description);
 
 public slots:
     void setState(QMediaPlayer::State state);
@@ -98,12 +104,16 @@ public slots:
     void seek(int seconds);
     void playlistPositionChanged(int position);
     void reloadBuffer(bool reload);
+    // An index into the choices of the last newChannels: a channel, or after
+    // them the mean of all. Reads the current recording again to show it, and
+    // stays chosen for the next recordings that have it.
+    void setChannelChoice(int index);
 
 private:
     void playerFailed();
-    // Reads the samples of an opened WAV file into the record, or says why
-    // they are not shown; false then.
-    bool loadSamples(WavFile& file);
+    // Reads the samples of an opened WAV file into the record, the given
+    // channel or (-1) the mean of all, or says why they are not shown; false then.
+    bool loadSamples(WavFile& file, int channel);
     void announceCurrentFile(int position);
     // Offers time expansion or takes it away for a recording of that rate (0:
     // not known); a rate no longer offered gives way to the slowest one left.
@@ -121,6 +131,10 @@ private:
     qlonglong duration = 0;
     // Whether play was asked for since the last stop or playlist rebuild.
     bool started = false;
+    // The channel shown, -1 for the mean of all, and the channel count of the
+    // recording last read.
+    int channelChoice = 0;
+    int shownChannels = 0;
 };
 
 #endif

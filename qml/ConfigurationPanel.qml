@@ -3,7 +3,8 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
 // The configuration panel: playback rate and volume, zoom modes and steps, the
-// spectrogram's colour range, analysis, frequency axis and gradient, the swap
+// spectrogram's colour range, analysis, frequency axis and gradient, the
+// channel shown of a recording of several, the swap
 // of the two plots, and whether the plots follow the playback.
 // Reaches the context properties playercontrols, spectrogram, audiograph,
 // layout, plotnavigation and keyboard; keeps no state beyond what its controls
@@ -192,6 +193,31 @@ Flickable {
             currentIndex: 0
 
             onActivated: spectrogram.setAnalysis(analysisChoices.currentIndex)
+        }
+
+        // Only for a recording of more than one channel.
+        Label {
+            text: "Canal"
+            horizontalAlignment: Text.AlignHCenter
+            visible: channelChoices.count > 0
+        }
+        ComboBox {
+            id: channelChoices
+            objectName: "channelChoices"
+            Layout.columnSpan: 2
+            Layout.fillWidth: true
+            visible: count > 0
+            model: []
+
+            onActivated: playercontrols.setChannelChoice(channelChoices.currentIndex)
+
+            Connections {
+                target: playercontrols
+                function onNewChannels(choices, shown, description) {
+                    channelChoices.model = choices
+                    channelChoices.currentIndex = shown
+                }
+            }
         }
 
         CheckBox {

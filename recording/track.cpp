@@ -36,40 +36,54 @@ SampleLayout sampleLayout(const QAudioFormat& format)
     return layout;
 }
 
-// The first channel of each frame, scaled by 2^-(8 * Bytes - 1) into [-1, 1).
-// Powers of two are exact in binary, so each value is the quotient bit for bit.
+// One integer sample, counted from zero.
 template<int Bytes, bool BigEndian, bool Unsigned>
-void convertFrames(const uchar* raw, qint64 frames, qint64 frameBytes, qreal* out)
+qint64 sampleAt(const uchar* sample)
 {
     constexpr int bits = 8 * Bytes;
-    constexpr qreal scale = 1.0 / double(quint64(1) << (bits - 1));
+    quint32 word = 0;
+    for (int b = 0; b < Bytes; ++b)
+        word = (word << 8) | sample[BigEndian ? b : Bytes - 1 - b];
+    if (Unsigned)
+        return qint64(word) - (qint64(1) << (bits - 1));
+    return qint32(word << (32 - bits)) >> (32 - bits);
+}
+
+// One channel of each frame (raw points at its first sample), or the mean of
+// all `mixed` channels when mixed is above 0, scaled by 2^-(8 * Bytes - 1)
+// into [-1, 1). Powers of two are exact in binary, so each value of one
+// channel is the quotient bit for bit.
+template<int Bytes, bool BigEndian, bool Unsigned>
+void convertFrames(const uchar* raw, qint64 frames, qint64 frameBytes, int mixed, qreal* out)
+{
+    constexpr qreal scale = 1.0 / double(quint64(1) << (8 * Bytes - 1));
     for (qint64 k = 0; k < frames; ++k) {
         const uchar* sample = raw + frameBytes * k;
-        quint32 word = 0;
-        for (int b = 0; b < Bytes; ++b)
-            word = (word << 8) | sample[BigEndian ? b : Bytes - 1 - b];
-        qint64 value = 0;
-        if (Unsigned)
-            value = qint64(word) - (qint64(1) << (bits - 1));
-        else
-            value = qint32(word << (32 - bits)) >> (32 - bits);
-        out[k] = qreal(value) * scale;
+        if (mixed > 0) {
+            qint64 sum = 0;
+            for (int c = 0; c < mixed; ++c)
+                sum += sampleAt<Bytes, BigEndian, Unsigned>(sample + c * Bytes);
+            out[k] = qreal(sum) * scale / mixed;
+        } else {
+            out[k] = qreal(sampleAt<Bytes, BigEndian, Unsigned>(sample)) * scale;
+        }
     }
 }
 
 template<int Bytes>
-void convertFrames(const SampleLayout& layout, const uchar* raw, qint64 frames, qint64 frameBytes, qreal* out)
+void convertFrames(const SampleLayout& layout, const uchar* raw, qint64 frames, qint64 frameBytes, int mixed,
+                   qreal* out)
 {
     if (layout.bigEndian) {
         if (layout.isUnsigned)
-            convertFrames<Bytes, true, true>(raw, frames, frameBytes, out);
+            convertFrames<Bytes, true, true>(raw, frames, frameBytes, mixed, out);
         else
-            convertFrames<Bytes, true, false>(raw, frames, frameBytes, out);
+            convertFrames<Bytes, true, false>(raw, frames, frameBytes, mixed, out);
     } else {
         if (layout.isUnsigned)
-            convertFrames<Bytes, false, true>(raw, frames, frameBytes, out);
+            convertFrames<Bytes, false, true>(raw, frames, frameBytes, mixed, out);
         else
-            convertFrames<Bytes, false, false>(raw, frames, frameBytes, out);
+            convertFrames<Bytes, false, false>(raw, frames, frameBytes, mixed, out);
     }
 }
 
@@ -164,9 +178,9 @@ qint64 Track::valueCount(const QAudioFormat& format, qint64 byteCount)
     return channels + byteCount / (qint64(layout.bytes) * channels);
 }
 
-void Track::setData(QByteArray& bytes)
+void Track::setData(QByteArray& bytes, int channel)
 {
-    replace([&bytes](const QAudioFormat& current) {
+    replace([&bytes, channel](const QAudioFormat& current) {
         const int channels = current.channelCount();
         const SampleLayout layout = sampleLayout(current);
         QVector<qreal> values;
@@ -181,13 +195,16 @@ void Track::setData(QByteArray& bytes)
         std::fill(out, out + channels, 0.0);
         out += channels;
         const auto* raw = reinterpret_cast<const uchar*>(bytes.constData());
-        using Converter = void (*)(const SampleLayout&, const uchar*, qint64, qint64, qreal*);
+        const int shown = channel >= 0 && channel < channels ? channel : 0;
+        const int mixed = channel < 0 ? channels : 0;
+        raw += qint64(layout.bytes) * (mixed > 0 ? 0 : shown);
+        using Converter = void (*)(const SampleLayout&, const uchar*, qint64, qint64, int, qreal*);
         static const Converter converters[] = {nullptr, convertFrames<1>, convertFrames<2>, convertFrames<3>,
                                                convertFrames<4>};
         const Converter convert = converters[layout.bytes];
         if (convert) {
             ParallelRuns::run(frames, framesPerRun, [&](qint64 first, qint64 last) {
-                convert(layout, raw + frameBytes * first, last - first, frameBytes, out + first);
+                convert(layout, raw + frameBytes * first, last - first, frameBytes, mixed, out + first);
             });
         }
         return values;

@@ -71,9 +71,11 @@ public slots:
     // Reads the bytes in the format set before it: integer PCM of one to four
     // bytes a sample (one-byte samples unsigned, wider ones signed, unless the
     // format says otherwise), in the format's byte order, channels interleaved.
-    // Keeps the first channel of each whole frame, scaled into [-1, 1), after one
-    // leading zero per channel; float or wider samples give the zeros only.
-    void setData(QByteArray& data);
+    // Keeps the given channel of each whole frame (the first one for a channel
+    // the format does not have), or the mean of all channels for -1, scaled
+    // into [-1, 1), after one leading zero per channel; float or wider samples
+    // give the zeros only.
+    void setData(QByteArray& data, int channel = 0);
     // Stores values already in the record's layout (the leading zeros, then
     // one value per frame), made by decode once the previous recording's are
     // gone, with the format they were made for.

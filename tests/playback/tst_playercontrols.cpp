@@ -239,11 +239,14 @@ void TestPlayerControls::interface()
         "seek(int)",
         "playlistPositionChanged(int)",
         "reloadBuffer(bool)",
+        // The program's own, after the menu's.
+        "setChannelChoice(int)",
     };
     // Signals the program adds after those of the menu's interface; moc puts
     // every signal before the slots.
-    const QStringList addedSignals{"newProblem(QString)", "newCurrentFile(int,int,QString)", "newVolume(int)",
-                                   "newPlaybackRates()", "newRateIndex(int)"};
+    const QStringList addedSignals{"newProblem(QString)", "newCurrentFile(int,int,QString)",
+                                   "newVolume(int)",      "newPlaybackRates()",
+                                   "newRateIndex(int)",   "newChannels(QStringList,int,QString)"};
     QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size() + addedSignals.size());
     for (int i = 0; i < expected.size(); ++i) {
         const int index = i < 8 ? i : i + addedSignals.size();
@@ -267,6 +270,7 @@ void TestPlayerControls::interface()
     QCOMPARE(names("newDuration(qlonglong)"), (QList<QByteArray>{"value"}));
     QCOMPARE(names("changeRate(int)"), (QList<QByteArray>{"value"}));
     QCOMPARE(names("newProblem(QString)"), (QList<QByteArray>{"problem"}));
+    QCOMPARE(names("newChannels(QStringList,int,QString)"), (QList<QByteArray>{"choices", "shown", "description"}));
     QCOMPARE(names("newCurrentFile(int,int,QString)"), (QList<QByteArray>{"indexFile", "nbfiles", "fileName"}));
     QCOMPARE(names("newVolume(int)"), (QList<QByteArray>{"value"}));
     QCOMPARE(names("newRateIndex(int)"), (QList<QByteArray>{"index"}));

@@ -9,6 +9,7 @@
 #include "playback/playercontrols.h"
 #include "plots/spectrogramwidget.h"
 #include "recording/track.h"
+#include "tests/support/soundfilewriter.h"
 
 #include <QGridLayout>
 #include <QIcon>
@@ -106,6 +107,8 @@ private slots:
     void swapPlots();
     void logFrequencyBox();
     void analysisChoice();
+    void channelChoice_data();
+    void channelChoice();
     void volumeSlider();
 
 private:
@@ -706,6 +709,117 @@ void TestConfigurationPanel::analysisChoice()
     for (int bin = 0; bin < grid->valueSize(); ++bin)
         QCOMPARE(grid->cell(0, bin), standard[bin]);
     COMPARE_RANGE(map->dataRange(), standardRange);
+}
+
+void TestConfigurationPanel::channelChoice_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+
+    // The WAV reader's path and libsndfile's.
+    QTest::newRow("16-bit WAV") << "stereo.wav" << (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    QTest::newRow("FLAC") << "stereo.flac" << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+}
+
+// A stereo recording, 1 kHz on the left and 2 kHz on the right: each choice
+// of "Canal" draws its own channel's values and tone, or the mean of both,
+// and the recording line says which.
+void TestConfigurationPanel::channelChoice()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+
+    const int rate = 8000;
+    const QString file = fixture->dataDir() + "/sons/" + name;
+    QVERIFY(writeSoundFile(file, format, 2, rate, toneFrames(rate, 2, rate, 0.5, 1000.0)));
+    menu.reset();
+    QJsonObject family;
+    family.insert(QStringLiteral("Stéréo"), QJsonObject{{"sons", QJsonArray{"/sons/" + name}}});
+    family.insert(QStringLiteral("Mono"), QJsonObject{{"sons", QJsonArray{"/sons/pinson-1.wav"}}});
+    fixture->writeCatalogue(QJsonObject{{"Essais", family}});
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    menu->player()->setMuted(true);
+    openPanel();
+    QQuickItem* choices = menu->item(QStringLiteral("channelChoices"));
+    QQuickItem* line = menu->item(QStringLiteral("recordingLine"));
+    QVERIFY(choices && line);
+    QCPGraph* graph = wavePlot()->graph(0);
+    QCPColorMap* map = spectroPlot()->findChild<QCPColorMap*>();
+
+    // A mono recording offers no choice.
+    menu->click(menu->speciesEntry(QStringLiteral("Mono - 1 fichier(s)")));
+    QTRY_COMPARE_WITH_TIMEOUT(graph->dataCount(), 200, 20000);
+    menu->settle();
+    QVERIFY(!choices->isVisible());
+    QCOMPARE(line->property("text").toString(), QStringLiteral("Enregistrement 1 / 1 : \u2068pinson-1.wav\u2069"));
+
+    menu->click(menu->speciesEntry(QStringLiteral("Stéréo - 1 fichier(s)")));
+    QTRY_COMPARE_WITH_TIMEOUT(graph->dataCount(), rate + 2, 20000);
+    menu->settle();
+    QVERIFY(choices->isVisible());
+    QCOMPARE(choices->property("count").toInt(), 3);
+    QCOMPARE(choices->property("currentText").toString(), QStringLiteral("Gauche"));
+
+    struct Choice
+    {
+        int index;
+        int channel;
+        QString text;
+        QString description;
+        double tone;
+    };
+    // The first channel as the recording is chosen, then each choice in turn.
+    const Choice steps[] = {{0, 0, "Gauche", "stéréo, canal gauche", 1000},
+                            {1, 1, "Droite", "stéréo, canal droit", 2000},
+                            {2, -1, "Mélange", "stéréo, mélange", 0},
+                            {0, 0, "Gauche", "stéréo, canal gauche", 1000}};
+    for (const Choice& step : steps) {
+        if (step.index != choices->property("currentIndex").toInt())
+            QVERIFY(menu->choose(choices, step.index));
+        const QVector<qreal> expected = soundFileValues(file, step.channel);
+        const auto drawn = [graph, &expected] {
+            if (graph->dataCount() != expected.size())
+                return false;
+            for (int i = 0; i < expected.size(); ++i)
+                if ((graph->data()->constBegin() + i)->value != expected.at(i))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(), 20000);
+        QCOMPARE(choices->property("currentText").toString(), step.text);
+        QCOMPARE(line->property("text").toString(),
+                 QStringLiteral("Enregistrement 1 / 1 : \u2068%1\u2069 (%2)").arg(name, step.description));
+
+        // The spectrogram of the same samples, from the worker: the level at
+        // each tone against the level between them, in a frame of the middle.
+        QCPColorMapData* grid = map->data();
+        const int frame = grid->keySize() / 2;
+        const auto level = [grid, frame](double frequency) {
+            int key = 0;
+            int bin = 0;
+            grid->coordToCell(0, frequency, &key, &bin);
+            return grid->cell(frame, bin);
+        };
+        const auto peak = [grid, frame] {
+            int best = 0;
+            for (int bin = 1; bin < grid->valueSize(); ++bin)
+                if (grid->cell(frame, bin) > grid->cell(frame, best))
+                    best = bin;
+            double key = 0;
+            double frequency = 0;
+            grid->cellToCoord(frame, best, &key, &frequency);
+            return frequency;
+        };
+        if (step.tone > 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(std::abs(peak() - step.tone) < 100, 20000);
+            const double other = step.tone == 1000 ? 2000 : 1000;
+            QVERIFY(level(other) < level(step.tone));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(level(1000) > level(1500) && level(2000) > level(1500)
+                                         && std::abs(level(1000) - level(2000)) < 0.2 * level(1000),
+                                     20000);
+        }
+    }
 }
 
 QTEST_MAIN(TestConfigurationPanel)

@@ -15,6 +15,8 @@ private slots:
     void instanceIsSingleAndRecreated();
     void setDataConverts_data();
     void setDataConverts();
+    void setDataTakesTheChosenChannel_data();
+    void setDataTakesTheChosenChannel();
     void longRecordingConvertsEveryFrame();
     void earlierCopiesStayUnchanged();
     void speciesFields();
@@ -112,6 +114,42 @@ void TestTrack::setDataConverts()
 // A long recording is converted in runs side by side: each frame, those at
 // the runs' edges too, gives its own value, in place. Stereo 24-bit
 // big-endian frames are six bytes, so no run starts on a round offset.
+void TestTrack::setDataTakesTheChosenChannel_data()
+{
+    QTest::addColumn<QAudioFormat>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QVector<qreal>>("expected");
+
+    const auto row = [](const char* name, const QAudioFormat& f, const char* hex, int channel,
+                        const QVector<qreal>& values) {
+        QTest::newRow(name) << f << QByteArray::fromHex(hex) << channel << values;
+    };
+    const QAudioFormat stereo = formatWithChannels(2);
+    row("stereo, right", stereo, "004000c000c00040", 1, {0.0, 0.0, -0.5, 0.5});
+    row("stereo, mean", stereo, "004000c000200060", -1, {0.0, 0.0, 0.0, 0.5});
+    row("stereo, a channel it has not", stereo, "004000c000c00040", 2, {0.0, 0.0, 0.5, -0.5});
+    row("three 24-bit big-endian, the last",
+        formatWithChannels(3, 24, QAudioFormat::SignedInt, QAudioFormat::BigEndian), "000001000002c00000", 2,
+        {0.0, 0.0, 0.0, -0.5});
+    row("three 8-bit, mean", formatWithChannels(3, 8, QAudioFormat::UnSignedInt), "40a0a0", -1, {0.0, 0.0, 0.0, 0.0});
+    row("mono, mean", formatWithChannels(1), "0040", -1, {0.0, 0.5});
+}
+
+// One channel of each frame or the mean of all, on the scale the first has.
+void TestTrack::setDataTakesTheChosenChannel()
+{
+    QFETCH(QAudioFormat, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, channel);
+    QFETCH(QVector<qreal>, expected);
+
+    Track* track = Track::instance();
+    track->setFormat(format);
+    track->setData(bytes, channel);
+    QCOMPARE(track->getData(), expected);
+}
+
 void TestTrack::longRecordingConvertsEveryFrame()
 {
     constexpr int frames = 3000017;
