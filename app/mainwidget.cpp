@@ -7,6 +7,7 @@
 #include "menu/pictureoverlayview.h"
 #include "playback/playercontrols.h"
 #include "app/plotnavigator.h"
+#include "plots/plotselection.h"
 #include "plots/spectrogramwidget.h"
 #include "plots/plotstyle.h"
 #include "recording/track.h"
@@ -58,6 +59,10 @@ MainWidget::MainWidget(QString dataDir)
     // The swap makes and breaks this connection by the same signatures.
     connect(spectrogramWidget, SIGNAL(axisChange(QCPRange)), audioWidget, SLOT(moveAxis(QCPRange)));
 
+    plotSelection = new PlotSelection(this);
+    connect(playerControls, &PlayerControls::newTrack, plotSelection, &PlotSelection::clear);
+    connect(playerControls, &PlayerControls::newProblem, plotSelection, &PlotSelection::clear);
+
     plotNavigator = new PlotNavigator(
         playerControls, audioWidget, spectrogramWidget, [this] { return spectroMain; }, this);
 
@@ -78,6 +83,7 @@ MainWidget::MainWidget(QString dataDir)
     context->setContextProperty("pictureOverlay", overlayView->rootObject());
     context->setContextProperty("plotnavigation", plotNavigator);
     context->setContextProperty("keyboard", keyboardShortcuts);
+    context->setContextProperty("selection", plotSelection);
     view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     view->setSource(QUrl("qrc:qml/soundsMenu.qml", QUrl::TolerantMode));
 
@@ -167,6 +173,11 @@ void MainWidget::reverseGraph()
         connect(spectrogramWidget, SIGNAL(axisChange(QCPRange)), audioWidget, SLOT(moveAxis(QCPRange)));
         audioWidget->zoom(false, false);
     }
+}
+
+PlotSelection* MainWidget::selection() const
+{
+    return plotSelection;
 }
 
 bool MainWidget::spectroOrAudio()

@@ -21,6 +21,7 @@ class KeyboardShortcuts;
 class NewTrackSequence;
 class PlayerControls;
 class PlotNavigator;
+class PlotSelection;
 class QGridLayout;
 class QThread;
 class SpectrogramWidget;
@@ -38,6 +39,10 @@ public slots:
     void reverseGraph();
     // True while the spectrogram fills the bottom row and leads.
     bool spectroOrAudio();
+
+public:
+    // The range picked out on the plots, for what plays or measures it.
+    PlotSelection* selection() const;
 
 private:
     // The smallest a plot gets: its axes, their tick labels and some graph (the
@@ -64,6 +69,8 @@ private:
     // Seeking, fitting and following with the plots, and the window's keys;
     // both are published to the menu.
     PlotNavigator* plotNavigator = nullptr;
+    // Cleared by each new track; published to the menu.
+    PlotSelection* plotSelection = nullptr;
     KeyboardShortcuts* keyboardShortcuts = nullptr;
     // The announcement of each new track, the drawing in turns and the
     // worker's results.
