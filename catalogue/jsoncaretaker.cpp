@@ -2,6 +2,7 @@
 
 #include "base/showntext.h"
 #include "catalogue/cataloguefile.h"
+#include "catalogue/speciesorder.h"
 #include "recording/track.h"
 
 #include <QDir>
@@ -96,6 +97,7 @@ void JsonCaretaker::buildIndex()
     speciesByFamily.clear();
     families.clear();
     ownerEntries.clear();
+    orderedSpecies.clear();
 
     for (const auto& [family, familyValue] : sortedMembers(catalogue)) {
         families.append(family);
@@ -126,6 +128,14 @@ QVariantList JsonCaretaker::getEspeces(QString family)
         result.append(ownerEntries.value(name).value(soundsKey).toArray().size());
     }
     return result;
+}
+
+QVariantList JsonCaretaker::speciesInOrder(QString family)
+{
+    auto found = orderedSpecies.constFind(family);
+    if (found == orderedSpecies.constEnd())
+        found = orderedSpecies.insert(family, SpeciesOrder::sorted(getEspeces(family)));
+    return found.value();
 }
 
 void JsonCaretaker::sendPaths(QString species)

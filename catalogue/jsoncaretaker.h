@@ -49,6 +49,8 @@ public slots:
     void sendPaths(QString species);
     QVariantList getFamily();
     QVariantList getEspeces(QString family);
+    // getEspeces' list in the order the menu shows it (see SpeciesOrder).
+    QVariantList speciesInOrder(QString family);
     // A family's, species' or file's name as the menu lays it out: names are
     // the catalogue's identifiers and go back and forth whole, but one of
     // megabytes is shown cut (see ShownText).
@@ -68,6 +70,8 @@ private:
     // object in the family that sorts first among those holding it. Built with
     // the rest of the index so that no lookup walks the families.
     QHash<QString, QJsonObject> ownerEntries;
+    // speciesInOrder's lists, sorted once per family when first asked for.
+    QHash<QString, QVariantList> orderedSpecies;
 };
 
 #endif

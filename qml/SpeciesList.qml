@@ -21,7 +21,7 @@ Frame {
     // The species the picture and the name show.
     property string chosenName
 
-    // The chosen family's species as the catalogue service gives them: name,
+    // The chosen family's species as the catalogue service orders them: name,
     // recording count and, once a filter has needed it, the name as the
     // filter compares it (folding a hundred thousand names at every choice of
     // a family would hold the window up for nothing).
@@ -33,8 +33,8 @@ Frame {
     onFamillyClicked: listFiles.newFamilly(name)
     onFilterChanged: showEntries()
 
-    // Refills the list with the entries that match the filter, in the
-    // service's order.
+    // Refills the list with the entries that match the filter, in French
+    // alphabetical order (the service's speciesInOrder).
     function showEntries() {
         listFiles.clear()
         var wanted = Catalogue.folded(filesFrame.filter)
@@ -92,7 +92,7 @@ Frame {
             signal newFamilly(var name)
 
             onNewFamilly: {
-                var especes = jsoncare.getEspeces(name)
+                var especes = jsoncare.speciesInOrder(name)
                 var found = []
                 for (var i = 0; i < especes.length; i += 2)
                     found.push({ "name": especes[i], "count": especes[i + 1] })

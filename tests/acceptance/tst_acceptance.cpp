@@ -206,7 +206,9 @@ private:
     QImage timeText(const QImage& image, const Controls& controls) const;
 
     // The entries of the species list, as the rows of their text.
-    QVector<screen::Span> speciesEntries(const QImage& image) const;
+    // The entries' bands in the list's frame (found in the default left column
+    // when none is given).
+    QVector<screen::Span> speciesEntries(const QImage& image, QRect frame = QRect()) const;
     QRect listFrame(const QImage& image) const;
     QRect listFrame(const QImage& image, const QRect& column) const;
     // The rows of the left column above the search field: the family buttons.
@@ -422,8 +424,8 @@ void TestAcceptance::familyAndSpeciesChoice()
     QVERIFY2(qAbs(double(picture.width()) / picture.height() - 120.0 / 160.0) < 0.05,
              qPrintable(QStringLiteral("the picture is shown %1 × %2").arg(picture.width()).arg(picture.height())));
 
-    // Back to "Amphibiens" and its first entry, "Rainette verte" (the list runs
-    // in descending name order).
+    // Back to "Amphibiens" and its last entry, "Rainette verte" (the list runs
+    // in alphabetical order).
     const QRect first = screen::boundsOfNear(image, familyRows(image), buttonColour, 3);
     QVERIFY(click(first.center()));
     image = waitForScreen(
@@ -433,7 +435,7 @@ void TestAcceptance::familyAndSpeciesChoice()
     // Choosing a family leaves the last species' picture in place.
     QVERIFY(screen::countNear(image, pictureArea, merleColour, 12) > 2000);
 
-    QVERIFY(click(QPoint(listFrame(image).left() + 50, speciesEntries(image).first().middle())));
+    QVERIFY(click(QPoint(listFrame(image).left() + 50, speciesEntries(image).last().middle())));
     image = waitForScreen(
         QStringLiteral("species-rainette"),
         [&](const QImage& image) {
@@ -748,7 +750,7 @@ void TestAcceptance::aMissingPictureLeavesThePictureEmpty()
     QImage image = shot(QStringLiteral("before-missing-picture"));
     const auto entries = speciesEntries(image);
     QCOMPARE(entries.size(), 2);
-    QVERIFY(click(QPoint(listFrame(image).left() + 50, entries.last().middle())));
+    QVERIFY(click(QPoint(listFrame(image).left() + 50, entries.first().middle())));
     bool emptied = false;
     image = waitForScreen(
         QStringLiteral("species-without-picture"),
@@ -885,8 +887,8 @@ void TestAcceptance::layoutAdaptsToTheScreen()
     const QString tag = QStringLiteral("layout-%1x%2").arg(size.width()).arg(size.height());
     QVERIFY(startProgram(catalogueRoot));
 
-    // "Rainette verte", the first entry, with its picture and its first
-    // recording drawn at once.
+    // "Rainette verte", the last of the two entries, with its picture and its
+    // first recording drawn at once.
     bool ready = false;
     QImage image = waitForScreen(
         tag + QStringLiteral("-start"),
@@ -899,9 +901,11 @@ void TestAcceptance::layoutAdaptsToTheScreen()
     // The window may still be settling on the screen: the click is made again
     // until it takes.
     const QRect frame = listFrame(image, QRect(0, 0, size.width() / 2, size.height()));
+    const QVector<screen::Span> entries = speciesEntries(image, frame);
+    QCOMPARE(entries.size(), 2);
     ready = false;
     for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
-        QVERIFY(x.click(QPoint(frame.left() + 40, frame.top() + 22), rest, &error));
+        QVERIFY(x.click(QPoint(frame.left() + 40, entries.last().middle()), rest, &error));
         image = waitForScreen(
             tag + QStringLiteral("-species"),
             [&](const QImage& image) {
@@ -1304,9 +1308,10 @@ QRect TestAcceptance::familyRows(const QImage& image) const
     return QRect(leftColumn.left(), 0, leftColumn.width(), qMax(0, bottom));
 }
 
-QVector<screen::Span> TestAcceptance::speciesEntries(const QImage& image) const
+QVector<screen::Span> TestAcceptance::speciesEntries(const QImage& image, QRect frame) const
 {
-    const QRect frame = listFrame(image);
+    if (frame.isEmpty())
+        frame = listFrame(image);
     if (frame.isEmpty())
         return {};
     // Leave out the frame's edges and the scroll bar on its right.

@@ -108,7 +108,7 @@ void TestKeyboardShortcuts::init()
     }
     fixture->writeWav(QStringLiteral("/sons/court.wav"), sampleRate, sampleRate);
     const QJsonObject one{{"sons", QJsonArray{"/sons/court.wav"}}};
-    // Listed in descending order: Pinson, Merle, Alouette.
+    // Listed in alphabetical order: Alouette, Merle, Pinson.
     fixture->writeCatalogue(QJsonObject{
         {"Oiseaux", QJsonObject{{"Merle", QJsonObject{{"sons", merle}}}, {"Pinson", one}, {"Alouette", one}}}});
     menu = std::make_unique<MenuWindow>(fixture->dataDir());
@@ -216,8 +216,8 @@ void TestKeyboardShortcuts::keys_data()
     QTest::newRow("Page Down at the last: stays")      << "window"      << "stopped" << qint64(0)     << 2 << int(Qt::Key_PageDown) << none  << Effect::Recording << QVariant(2);
     QTest::newRow("Page Up: previous recording")       << "followCheck" << "stopped" << qint64(0)     << 1 << int(Qt::Key_PageUp)   << none  << Effect::Recording << QVariant(0);
     QTest::newRow("Page Up at the first: stays")       << "window"      << "stopped" << qint64(0)     << 0 << int(Qt::Key_PageUp)   << none  << Effect::Recording << QVariant(0);
-    QTest::newRow("Up: species above")                 << "familyButton" << "stopped" << qint64(0)    << 0 << int(Qt::Key_Up)       << none  << Effect::Species   << QVariant("Pinson");
-    QTest::newRow("Down: species below, in the list")  << "speciesList" << "playing" << qint64(0)     << 0 << int(Qt::Key_Down)     << none  << Effect::Species   << QVariant("Alouette");
+    QTest::newRow("Up: species above")                 << "familyButton" << "stopped" << qint64(0)    << 0 << int(Qt::Key_Up)       << none  << Effect::Species   << QVariant("Alouette");
+    QTest::newRow("Down: species below, in the list")  << "speciesList" << "playing" << qint64(0)     << 0 << int(Qt::Key_Down)     << none  << Effect::Species   << QVariant("Pinson");
     QTest::newRow("+: one speed up")                   << "rate"        << "stopped" << qint64(0)     << 0 << int(Qt::Key_Plus)     << none  << Effect::Rate      << QVariant(4);
     QTest::newRow("+ typed with Shift")                << "window"      << "stopped" << qint64(0)     << 0 << int(Qt::Key_Plus)     << shift << Effect::Rate      << QVariant(4);
     QTest::newRow("-: one speed down")                 << "checkY"      << "stopped" << qint64(0)     << 0 << int(Qt::Key_Minus)    << none  << Effect::Rate      << QVariant(2);

@@ -1,4 +1,5 @@
 #include "catalogue/jsoncaretaker.h"
+#include "catalogue/speciesorder.h"
 
 #include "recording/track.h"
 
@@ -105,6 +106,7 @@ void TestJsonCaretaker::interfaceAsTheMenuSeesIt()
         {QMetaMethod::Slot, "sendPaths(QString)", "void", {"species"}},
         {QMetaMethod::Slot, "getFamily()", "QVariantList", {}},
         {QMetaMethod::Slot, "getEspeces(QString)", "QVariantList", {"family"}},
+        {QMetaMethod::Slot, "speciesInOrder(QString)", "QVariantList", {"family"}},
         {QMetaMethod::Slot, "shownText(QString)", "QString", {"text"}},
     };
     QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size());
@@ -277,6 +279,12 @@ void TestJsonCaretaker::speciesOfFamily()
     // The menu shows the count as a number: names are strings, counts integers.
     for (int i = 0; i < result.size(); ++i)
         QCOMPARE(result[i].userType(), int(i % 2 == 0 ? QMetaType::QString : QMetaType::Int));
+
+    // The menu's order holds the same pairs, in French order, and leaves
+    // getEspeces' as it was, asked again after it.
+    QCOMPARE(caretaker.speciesInOrder(family), SpeciesOrder::sorted(expected));
+    QCOMPARE(caretaker.speciesInOrder(family), SpeciesOrder::sorted(expected));
+    QCOMPARE(caretaker.getEspeces(family), expected);
 }
 
 void TestJsonCaretaker::sendPathsFillsTrack_data()

@@ -213,9 +213,9 @@ void TestCatalogueMenu::familiesAtStart()
     QVERIFY(!beta->property("checked").toBool());
     QVERIFY(!gamma->property("checked").toBool());
 
-    // The first family's species, in the catalogue service's descending order.
+    // The first family's species, in French alphabetical order.
     QCOMPARE(menu->speciesEntries(),
-             QStringList({"Zostérops - 1 fichier(s)", "Martinet - 2 fichier(s)", "Bécasse - 0 fichier(s)"}));
+             QStringList({"Bécasse - 0 fichier(s)", "Martinet - 2 fichier(s)", "Zostérops - 1 fichier(s)"}));
 
     // Nothing is chosen until the user clicks a species.
     QCOMPARE(Track::instance()->getName(), QString());
@@ -231,9 +231,9 @@ void TestCatalogueMenu::familyClickRebuildsList_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<QStringList>("entries");
 
-    QTest::newRow("another family") << "Beta" << QStringList({"Grenouille - 1 fichier(s)", "Crapaud - 1 fichier(s)"});
+    QTest::newRow("another family") << "Beta" << QStringList({"Crapaud - 1 fichier(s)", "Grenouille - 1 fichier(s)"});
     QTest::newRow("the checked family again")
-        << "Alpha" << QStringList({"Zostérops - 1 fichier(s)", "Martinet - 2 fichier(s)", "Bécasse - 0 fichier(s)"});
+        << "Alpha" << QStringList({"Bécasse - 0 fichier(s)", "Martinet - 2 fichier(s)", "Zostérops - 1 fichier(s)"});
     QTest::newRow("a family without species") << "Gamma" << QStringList();
 }
 
@@ -308,7 +308,7 @@ void TestCatalogueMenu::speciesClickShowsSpecies()
 
     // Another family replaces the list only: the chosen species stays on show.
     menu->click(menu->familyButton(QStringLiteral("Beta")));
-    QCOMPARE(menu->speciesEntries(), QStringList({"Grenouille - 1 fichier(s)", "Crapaud - 1 fichier(s)"}));
+    QCOMPARE(menu->speciesEntries(), QStringList({"Crapaud - 1 fichier(s)", "Grenouille - 1 fichier(s)"}));
     QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QStringLiteral("Martinet"));
     QCOMPARE(card->property("source").toUrl().toLocalFile(), picture);
     QCOMPARE(loaded.count(), 2);

@@ -19,10 +19,10 @@ namespace {
 
 const QSize windowSize(1600, 900);
 
-// The entries of the family "Mammifères", in the list's (descending) order.
-const QStringList mammals{"Œil-de-bœuf - 0 fichier(s)", "Éléphant d'Afrique - 0 fichier(s)",
-                          "Élan - 0 fichier(s)",        "Zèbre - 0 fichier(s)",
-                          "Lion - 0 fichier(s)",        "Cerf élaphe - 0 fichier(s)"};
+// The entries of the family "Mammifères", in the list's (French alphabetical) order.
+const QStringList mammals{"Cerf élaphe - 0 fichier(s)",        "Élan - 0 fichier(s)",
+                          "Éléphant d'Afrique - 0 fichier(s)", "Lion - 0 fichier(s)",
+                          "Œil-de-bœuf - 0 fichier(s)",        "Zèbre - 0 fichier(s)"};
 
 } // namespace
 
@@ -105,12 +105,12 @@ void TestSpeciesList::searchFilters_data()
     QTest::addColumn<QStringList>("entries");
 
     QTest::newRow("nothing typed") << "" << mammals;
-    QTest::newRow("without accents") << "elephant" << QStringList{mammals[1]};
-    QTest::newRow("capitals and accents") << "ÉLÉ" << QStringList{mammals[1]};
-    QTest::newRow("inside a word, order kept") << "el" << QStringList{mammals[1], mammals[2], mammals[5]};
-    QTest::newRow("ligature written out") << "oeil" << QStringList{mammals[0]};
-    QTest::newRow("ligature typed") << "bœuf" << QStringList{mammals[0]};
-    QTest::newRow("a space") << "f é" << QStringList{mammals[5]};
+    QTest::newRow("without accents") << "elephant" << QStringList{mammals[2]};
+    QTest::newRow("capitals and accents") << "ÉLÉ" << QStringList{mammals[2]};
+    QTest::newRow("inside a word, order kept") << "el" << QStringList{mammals[0], mammals[1], mammals[2]};
+    QTest::newRow("ligature written out") << "oeil" << QStringList{mammals[4]};
+    QTest::newRow("ligature typed") << "bœuf" << QStringList{mammals[4]};
+    QTest::newRow("a space") << "f é" << QStringList{mammals[0]};
     QTest::newRow("no match") << "xyz" << QStringList();
 }
 
@@ -138,7 +138,7 @@ void TestSpeciesList::searchStaysOnFamilyChange()
 {
     openOn(mammalCatalogue());
     menu->type(search(), QStringLiteral("ela"));
-    QCOMPARE(menu->speciesEntries(), QStringList({mammals[2], mammals[5]}));
+    QCOMPARE(menu->speciesEntries(), QStringList({mammals[0], mammals[1]}));
 
     // The text in the field filters the family chosen next, and a click on an
     // entry still chooses it.
@@ -148,7 +148,7 @@ void TestSpeciesList::searchStaysOnFamilyChange()
     QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QStringLiteral("Élanion blanc"));
 
     menu->click(menu->familyButton(QStringLiteral("Mammifères")));
-    QCOMPARE(menu->speciesEntries(), QStringList({mammals[2], mammals[5]}));
+    QCOMPARE(menu->speciesEntries(), QStringList({mammals[0], mammals[1]}));
     clearSearch();
     QCOMPARE(menu->speciesEntries(), mammals);
 }
@@ -167,23 +167,23 @@ void TestSpeciesList::chosenSpeciesMarked()
     };
     QCOMPARE(marked(), QStringList());
 
-    menu->click(menu->speciesEntry(mammals[4]));
-    QCOMPARE(marked(), QStringList({mammals[4]}));
-    menu->click(menu->speciesEntry(mammals[1]));
-    QCOMPARE(marked(), QStringList({mammals[1]}));
+    menu->click(menu->speciesEntry(mammals[3]));
+    QCOMPARE(marked(), QStringList({mammals[3]}));
+    menu->click(menu->speciesEntry(mammals[2]));
+    QCOMPARE(marked(), QStringList({mammals[2]}));
 
     // Filtered out and back, or away to another family and back: still marked.
     menu->type(search(), QStringLiteral("lion"));
     QCOMPARE(marked(), QStringList());
     clearSearch();
-    QCOMPARE(marked(), QStringList({mammals[1]}));
+    QCOMPARE(marked(), QStringList({mammals[2]}));
     menu->click(menu->familyButton(QStringLiteral("Oiseaux")));
     QCOMPARE(marked(), QStringList());
     menu->click(menu->familyButton(QStringLiteral("Mammifères")));
-    QCOMPARE(marked(), QStringList({mammals[1]}));
+    QCOMPARE(marked(), QStringList({mammals[2]}));
 
     // The mark stands out: the entry is drawn otherwise than when it was not chosen.
-    QQuickItem* label = menu->speciesEntry(mammals[1])->findChild<QQuickItem*>(QStringLiteral("speciesEntryLabel"));
+    QQuickItem* label = menu->speciesEntry(mammals[2])->findChild<QQuickItem*>(QStringLiteral("speciesEntryLabel"));
     QVERIFY(label);
     QVERIFY(label->property("font").value<QFont>().bold());
 }
