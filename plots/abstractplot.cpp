@@ -45,7 +45,7 @@ AbstractPlot::AbstractPlot()
     });
     customPlot->setInteraction(QCP::iRangeDrag, true);
     customPlot->axisRect(0)->setRangeDrag(Qt::Horizontal);
-    customPlot->xAxis->setLabel("Time");
+    customPlot->xAxis->setLabel(QStringLiteral("Temps"));
 
     // As addGraph() makes it, but sampled on several threads when long.
     auto* graph = new WaveformGraph(customPlot->xAxis, customPlot->yAxis);

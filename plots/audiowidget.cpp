@@ -55,7 +55,7 @@ AudioWidget::AudioWidget()
     customPlot->xAxis->setUpperEnding(arrow);
     customPlot->yAxis->setUpperEnding(arrow);
 
-    customPlot->yAxis->setLabel("Audio level");
+    customPlot->yAxis->setLabel(QStringLiteral("Niveau"));
     customPlot->yAxis->setLabelColor(plotstyle::axisInk);
     customPlot->yAxis->setRange(-shownLevel, shownLevel);
 

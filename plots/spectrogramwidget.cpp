@@ -36,21 +36,21 @@ struct Gradient
     bool darkEnds = false;
 };
 constexpr Gradient gradients[] = {
-    {"Grayscale", QCPColorGradient::gpGrayscale},
-    {"Hot", QCPColorGradient::gpHot},
-    {"Cold", QCPColorGradient::gpCold},
-    {"Night", QCPColorGradient::gpNight},
-    {"Candy", QCPColorGradient::gpCandy},
-    {"Geography", QCPColorGradient::gpGeography},
+    {"Niveaux de gris", QCPColorGradient::gpGrayscale},
+    {"Chaud", QCPColorGradient::gpHot},
+    {"Froid", QCPColorGradient::gpCold},
+    {"Nuit", QCPColorGradient::gpNight},
+    {"Bonbon", QCPColorGradient::gpCandy},
+    {"Géographie", QCPColorGradient::gpGeography},
     {"Ion", QCPColorGradient::gpIon},
-    {"Thermal", QCPColorGradient::gpThermal},
-    {"Polar", QCPColorGradient::gpPolar, true},
-    {"Spectrum", QCPColorGradient::gpSpectrum},
+    {"Thermique", QCPColorGradient::gpThermal},
+    {"Polaire", QCPColorGradient::gpPolar, true},
+    {"Spectre", QCPColorGradient::gpSpectrum},
     {"Jet", QCPColorGradient::gpJet},
-    {"Hues", QCPColorGradient::gpHues},
+    {"Teintes", QCPColorGradient::gpHues},
 };
 constexpr int gradientCount = int(sizeof(gradients) / sizeof(gradients[0]));
-// Polar, the gradient at start and the one an unknown index falls back to.
+// Polaire, the gradient at start and the one an unknown index falls back to.
 constexpr int startGradientIndex = 8;
 
 QPen cursorPenFor(const Gradient& gradient)
@@ -276,7 +276,7 @@ void SpectrogramWidget::setLogFrequency(bool value)
 void SpectrogramWidget::showFrequencyUnit()
 {
     QCPAxis* axis = customPlot->yAxis;
-    axis->setLabel(kilohertz ? QStringLiteral("Fréquence (kHz)") : QStringLiteral("Frequencies (Hz)"));
+    axis->setLabel(kilohertz ? QStringLiteral("Fréquence (kHz)") : QStringLiteral("Fréquence (Hz)"));
     QSharedPointer<QCPAxisTicker> ticker;
     if (logFrequency) {
         QSharedPointer<QCPAxisTickerLog> logTicker(kilohertz ? new KilohertzTicker<QCPAxisTickerLog>
@@ -494,7 +494,7 @@ QStringList SpectrogramWidget::gradientNames() const
 {
     QStringList names;
     for (const Gradient& gradient : gradients)
-        names.append(QLatin1String(gradient.name));
+        names.append(QString::fromUtf8(gradient.name));
     return names;
 }
 

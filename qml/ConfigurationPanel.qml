@@ -150,7 +150,8 @@ Flickable {
         }
 
         Label {
-            text: "Echelle \n colorimétrique"
+            objectName: "colourRangeLabel"
+            text: "Échelle \n colorimétrique"
             horizontalAlignment: Text.AlignHCenter
         }
         IconButton {

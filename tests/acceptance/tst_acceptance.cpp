@@ -694,13 +694,13 @@ void TestAcceptance::gradientChoiceRecoloursTheSpectrogram()
         &popup, 15000);
     QVERIFY2(popup, "the list of gradients did not open");
 
-    // "Grayscale" is the first entry.
+    // "Niveaux de gris" is the first entry.
     QVERIFY(click(QPoint(panelColumn - 36, popupTop + 15)));
     bool recoloured = false;
     const QImage grey = waitForScreen(
         QStringLiteral("grayscale"),
         [&](const QImage& image) { return screen::greyShare(image, mapProbe, 1, 254) > 0.9; }, &recoloured);
-    QVERIFY2(recoloured, "choosing \"Grayscale\" did not turn the spectrogram grey");
+    QVERIFY2(recoloured, "choosing \"Niveaux de gris\" did not turn the spectrogram grey");
     QVERIFY(screen::changedShare(polar, grey, mapProbe) > 0.5);
     // Still the same picture: the sweep is the brightest line and it climbs.
     const int x1 = mapProbe.left() + mapProbe.width() / 5;

@@ -119,7 +119,7 @@ void TestAbstractPlot::constructionSetsUpPlot()
     QCOMPARE(timeTicker->tickCount(), 5);
     QCOMPARE(plot->axisRect(0)->backgroundBrush(), QBrush(QColor("#ffffff")));
     QCOMPARE(plot->toPixmap(300, 200).toImage().pixelColor(1, 1), QColor("#dfe4ea"));
-    QCOMPARE(plot->xAxis->label(), QString("Time"));
+    QCOMPARE(plot->xAxis->label(), QStringLiteral("Temps"));
 
     QCOMPARE(plot->graphCount(), 1);
     QCOMPARE(plot->graph(0)->keyAxis(), plot->xAxis);

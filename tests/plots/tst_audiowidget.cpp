@@ -77,8 +77,8 @@ void TestAudioWidget::constructionSetsUpWaveform()
     QVERIFY(!plot->yAxis->ticker().dynamicCast<QCPAxisTickerTime>());
     QCOMPARE(plot->yAxis->ticker()->tickCount(), 1);
     QVERIFY(plot->xAxis->ticker().dynamicCast<QCPAxisTickerTime>());
-    QCOMPARE(plot->xAxis->label(), QString("Time"));
-    QCOMPARE(plot->yAxis->label(), QString("Audio level"));
+    QCOMPARE(plot->xAxis->label(), QStringLiteral("Temps"));
+    QCOMPARE(plot->yAxis->label(), QStringLiteral("Niveau"));
     QCOMPARE(plot->yAxis->labelColor(), QColor("#6b7b89"));
     QCOMPARE(plot->yAxis->range(), QCPRange(-0.7, 0.7));
     QCOMPARE(plot->graph(0)->pen(), QPen(QColor("#66DEFF"), 1));

@@ -216,7 +216,7 @@ void TestSpectrogramWidget::constructionSetsUpMapAndScale()
     QCOMPARE(scale->marginGroup(QCP::msTop), group);
     QCOMPARE(scale->marginGroup(QCP::msBottom), group);
 
-    QCOMPARE(plot->yAxis->label(), QString("Frequencies (Hz)"));
+    QCOMPARE(plot->yAxis->label(), QStringLiteral("Fréquence (Hz)"));
     QCOMPARE(plot->yAxis->labelColor(), QColor("#6b7b89"));
     QVERIFY(plot->yAxis->tickLabels());
 
@@ -693,34 +693,40 @@ void TestSpectrogramWidget::invalidColorRangeStepChangesNothing()
 void TestSpectrogramWidget::changeColorSelectsPresetAndCursor_data()
 {
     QTest::addColumn<int>("color");
+    QTest::addColumn<QString>("name"); // the menu's entry at that index; none for an unknown one
     QTest::addColumn<QCPColorGradient::GradientPreset>("preset");
     QTest::addColumn<QColor>("cursor");
 
     const QColor black(Qt::black);
-    QTest::newRow("0 Grayscale") << 0 << QCPColorGradient::gpGrayscale << black;
-    QTest::newRow("1 Hot") << 1 << QCPColorGradient::gpHot << black;
-    QTest::newRow("2 Cold") << 2 << QCPColorGradient::gpCold << black;
-    QTest::newRow("3 Night") << 3 << QCPColorGradient::gpNight << black;
-    QTest::newRow("4 Candy") << 4 << QCPColorGradient::gpCandy << black;
-    QTest::newRow("5 Geography") << 5 << QCPColorGradient::gpGeography << black;
-    QTest::newRow("6 Ion") << 6 << QCPColorGradient::gpIon << black;
-    QTest::newRow("7 Thermal") << 7 << QCPColorGradient::gpThermal << black;
-    QTest::newRow("8 Polar") << 8 << QCPColorGradient::gpPolar << QColor(Qt::white);
-    QTest::newRow("9 Spectrum") << 9 << QCPColorGradient::gpSpectrum << black;
-    QTest::newRow("10 Jet") << 10 << QCPColorGradient::gpJet << black;
-    QTest::newRow("11 Hues") << 11 << QCPColorGradient::gpHues << black;
+    QTest::newRow("0 Niveaux de gris") << 0 << QStringLiteral("Niveaux de gris") << QCPColorGradient::gpGrayscale
+                                       << black;
+    QTest::newRow("1 Chaud") << 1 << QStringLiteral("Chaud") << QCPColorGradient::gpHot << black;
+    QTest::newRow("2 Froid") << 2 << QStringLiteral("Froid") << QCPColorGradient::gpCold << black;
+    QTest::newRow("3 Nuit") << 3 << QStringLiteral("Nuit") << QCPColorGradient::gpNight << black;
+    QTest::newRow("4 Bonbon") << 4 << QStringLiteral("Bonbon") << QCPColorGradient::gpCandy << black;
+    QTest::newRow("5 Géographie") << 5 << QStringLiteral("Géographie") << QCPColorGradient::gpGeography << black;
+    QTest::newRow("6 Ion") << 6 << QStringLiteral("Ion") << QCPColorGradient::gpIon << black;
+    QTest::newRow("7 Thermique") << 7 << QStringLiteral("Thermique") << QCPColorGradient::gpThermal << black;
+    QTest::newRow("8 Polaire") << 8 << QStringLiteral("Polaire") << QCPColorGradient::gpPolar << QColor(Qt::white);
+    QTest::newRow("9 Spectre") << 9 << QStringLiteral("Spectre") << QCPColorGradient::gpSpectrum << black;
+    QTest::newRow("10 Jet") << 10 << QStringLiteral("Jet") << QCPColorGradient::gpJet << black;
+    QTest::newRow("11 Teintes") << 11 << QStringLiteral("Teintes") << QCPColorGradient::gpHues << black;
     // An unknown index shows Polar, and the cursor that goes with it.
-    QTest::newRow("12 none") << 12 << QCPColorGradient::gpPolar << QColor(Qt::white);
-    QTest::newRow("-1 none") << -1 << QCPColorGradient::gpPolar << QColor(Qt::white);
+    QTest::newRow("12 none") << 12 << QString() << QCPColorGradient::gpPolar << QColor(Qt::white);
+    QTest::newRow("-1 none") << -1 << QString() << QCPColorGradient::gpPolar << QColor(Qt::white);
 }
 
 void TestSpectrogramWidget::changeColorSelectsPresetAndCursor()
 {
     QFETCH(int, color);
+    QFETCH(QString, name);
     QFETCH(QCPColorGradient::GradientPreset, preset);
     QFETCH(QColor, cursor);
 
     SpectrogramWidget widget;
+    QCOMPARE(widget.gradientNames().size(), 12);
+    QCOMPARE(widget.gradientNames().value(color), name);
+    QCOMPARE(widget.startGradient(), 8);
     QCustomPlot* plot = plotOf(&widget);
     widget.changeColor(cursor == Qt::white ? 3 : 8); // start from the other cursor colour
     QSignalSpy replots(plot, &QCustomPlot::afterReplot);
@@ -878,11 +884,11 @@ void TestSpectrogramWidget::frequencyUnitFollowsTheBand_data()
     QTest::addColumn<double>("tick");
     QTest::addColumn<QString>("tickLabel");
 
-    QTest::newRow("44.1 kHz") << 44100 << false << "Frequencies (Hz)" << 10000.0 << "10000";
-    QTest::newRow("48 kHz") << 48000 << false << "Frequencies (Hz)" << 10000.0 << "10000";
+    QTest::newRow("44.1 kHz") << 44100 << false << "Fréquence (Hz)" << 10000.0 << "10000";
+    QTest::newRow("48 kHz") << 48000 << false << "Fréquence (Hz)" << 10000.0 << "10000";
     QTest::newRow("96 kHz") << 96000 << false << "Fréquence (kHz)" << 40000.0 << "40";
     QTest::newRow("384 kHz") << 384000 << false << "Fréquence (kHz)" << 150000.0 << "150";
-    QTest::newRow("44.1 kHz, logarithmic") << 44100 << true << "Frequencies (Hz)" << 1000.0 << "1000";
+    QTest::newRow("44.1 kHz, logarithmic") << 44100 << true << "Fréquence (Hz)" << 1000.0 << "1000";
     QTest::newRow("192 kHz, logarithmic") << 192000 << true << "Fréquence (kHz)" << 10000.0 << "10";
 }
 

@@ -217,7 +217,9 @@ void TestConfigurationPanel::atStartNothingIsSent()
     QVERIFY(!panel->isVisible());
     QCOMPARE(menu->item(QStringLiteral("rate"))->property("currentText").toString(), QStringLiteral("x1"));
     QCOMPARE(menu->item(QStringLiteral("colorGradientChoices"))->property("currentText").toString(),
-             QStringLiteral("Polar"));
+             QStringLiteral("Polaire"));
+    QCOMPARE(menu->item(QStringLiteral("colourRangeLabel"))->property("text").toString(),
+             QStringLiteral("Échelle \n colorimétrique"));
     QVERIFY(menu->item(QStringLiteral("checkX"))->property("checked").toBool());
     QVERIFY(!menu->item(QStringLiteral("checkY"))->property("checked").toBool());
 
@@ -263,7 +265,7 @@ void TestConfigurationPanel::configurationTogglesPanel()
     QVERIFY(!panel->isVisible());
     QCOMPARE(middle->width(), hiddenWidth);
     QCOMPARE(rate->property("currentText").toString(), QStringLiteral("x2"));
-    QCOMPARE(gradient->property("currentText").toString(), QStringLiteral("Hues"));
+    QCOMPARE(gradient->property("currentText").toString(), QStringLiteral("Teintes"));
 
     menu->click(button);
     QVERIFY(panel->isVisible());
@@ -344,11 +346,12 @@ void TestConfigurationPanel::gradientChoice_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QCPColorGradient::GradientPreset>("preset");
 
-    QTest::newRow("Grayscale") << 0 << "Grayscale" << QCPColorGradient::gpGrayscale;
-    QTest::newRow("Night") << 3 << "Night" << QCPColorGradient::gpNight;
-    QTest::newRow("Thermal") << 7 << "Thermal" << QCPColorGradient::gpThermal;
-    QTest::newRow("Spectrum") << 9 << "Spectrum" << QCPColorGradient::gpSpectrum;
-    QTest::newRow("Hues") << 11 << "Hues" << QCPColorGradient::gpHues;
+    QTest::newRow("Niveaux de gris") << 0 << QStringLiteral("Niveaux de gris") << QCPColorGradient::gpGrayscale;
+    QTest::newRow("Nuit") << 3 << QStringLiteral("Nuit") << QCPColorGradient::gpNight;
+    QTest::newRow("Géographie") << 5 << QStringLiteral("Géographie") << QCPColorGradient::gpGeography;
+    QTest::newRow("Thermique") << 7 << QStringLiteral("Thermique") << QCPColorGradient::gpThermal;
+    QTest::newRow("Spectre") << 9 << QStringLiteral("Spectre") << QCPColorGradient::gpSpectrum;
+    QTest::newRow("Teintes") << 11 << QStringLiteral("Teintes") << QCPColorGradient::gpHues;
 }
 
 void TestConfigurationPanel::gradientChoice()
