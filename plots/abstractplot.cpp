@@ -12,6 +12,11 @@
 namespace {
 const char* const cursorLayerName = "cursor";
 const char* const readoutLayerName = "readout";
+// Minutes, seconds and milliseconds ("02:11.000"); hours in front for what
+// lasts an hour or more.
+const QString minutesFormat = QStringLiteral("%m:%s.%z");
+const QString hoursFormat = QStringLiteral("%h:%m:%s.%z");
+constexpr double secondsPerHour = 3600;
 constexpr double cursorReach = 1e250;
 } // namespace
 
@@ -30,9 +35,11 @@ AbstractPlot::AbstractPlot()
     customPlot->setBackground(QBrush(plotstyle::background));
     customPlot->axisRect(0)->setBackground(QBrush(plotstyle::plotArea));
     QSharedPointer<QCPAxisTickerTime> timeTicker(new QCPAxisTickerTime);
-    timeTicker->setTimeFormat("%m:%s:%z");
+    timeTicker->setTimeFormat(minutesFormat);
     timeTicker->setTickCount(5);
     customPlot->xAxis->setTicker(timeTicker);
+    connect(customPlot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this, timeTicker](const QCPRange& range) { showHoursWhenLong(*timeTicker, range); });
     // Five time labels need some 400 pixels; a narrow plot (the waveform beside
     // the open configuration panel on a small screen) asks for fewer ticks, so
     // its labels never run into each other.
@@ -108,6 +115,22 @@ int AbstractPlot::fittingTickCount(QCPAxisTicker& ticker) const
     }
     ticker.setTickCount(requested);
     return count;
+}
+
+void AbstractPlot::showHoursWhenLong(QCPAxisTickerTime& ticker, const QCPRange& range) const
+{
+    // The whole recording decides, so that zoomed in on its start a long one
+    // keeps the hours its end needs.
+    double end = range.upper;
+    for (int i = 0; i < customPlot->plottableCount(); ++i) {
+        bool found = false;
+        const QCPRange keys = customPlot->plottable(i)->getKeyRange(found);
+        if (found)
+            end = qMax(end, keys.upper);
+    }
+    const QString& format = end >= secondsPerHour ? hoursFormat : minutesFormat;
+    if (ticker.timeFormat() != format)
+        ticker.setTimeFormat(format);
 }
 
 double AbstractPlot::zoomFactor(bool in) const

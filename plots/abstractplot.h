@@ -50,6 +50,9 @@ protected:
     // The largest tick count, up to 5, whose time labels fit side by side in the
     // axis rectangle's width.
     int fittingTickCount(QCPAxisTicker& ticker) const;
+    // Time labels in minutes, or in hours when the axis or the plot's data
+    // reach an hour.
+    void showHoursWhenLong(QCPAxisTickerTime& ticker, const QCPRange& range) const;
 
     QCustomPlot* customPlot = nullptr;
     QCPItemLine* cursorLine = nullptr;

@@ -17,6 +17,8 @@ private slots:
     void initTestCase() { qRegisterMetaType<QCPRange>("QCPRange"); }
 
     void constructionSetsUpPlot();
+    void timeLabelsInMinutesOrHours_data();
+    void timeLabelsInMinutesOrHours();
     void timeLabelsFitTheWidth_data();
     void timeLabelsFitTheWidth();
     void metaObjectOrderAndNames();
@@ -115,7 +117,7 @@ void TestAbstractPlot::constructionSetsUpPlot()
 
     auto timeTicker = plot->xAxis->ticker().dynamicCast<QCPAxisTickerTime>();
     QVERIFY(timeTicker);
-    QCOMPARE(timeTicker->timeFormat(), QString("%m:%s:%z"));
+    QCOMPARE(timeTicker->timeFormat(), QString("%m:%s.%z"));
     QCOMPARE(timeTicker->tickCount(), 5);
     QCOMPARE(plot->axisRect(0)->backgroundBrush(), QBrush(QColor("#ffffff")));
     QCOMPARE(plot->toPixmap(300, 200).toImage().pixelColor(1, 1), QColor("#dfe4ea"));
@@ -502,6 +504,42 @@ void TestAbstractPlot::metaObjectOrderAndNames()
     QCOMPARE(plotfixture::ownMethods(AbstractPlot::staticMetaObject), expected);
     QCOMPARE(AbstractPlot::staticMetaObject.method(AbstractPlot::staticMetaObject.methodOffset()).methodType(),
              QMetaMethod::Signal);
+}
+
+void TestAbstractPlot::timeLabelsInMinutesOrHours_data()
+{
+    QTest::addColumn<double>("time");
+    QTest::addColumn<double>("dataEnd"); // where the plot's data ends; 0: no data
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("25 s") << 25.0 << 0.0 << "00:25.000";
+    QTest::newRow("2 min 11 s") << 131.0 << 0.0 << "02:11.000";
+    QTest::newRow("a quarter of a second") << 0.25 << 0.0 << "00:00.250";
+    QTest::newRow("just under an hour") << 3599.0 << 0.0 << "59:59.000";
+    QTest::newRow("1 h 2 min") << 3720.0 << 0.0 << "01:02:00.000";
+    QTest::newRow("the start of a recording of two hours") << 25.0 << 7200.0 << "00:00:25.000";
+    QTest::newRow("the start of a recording of ten minutes") << 25.0 << 600.0 << "00:25.000";
+}
+
+// The labels at ticks of a narrow range around the time, as the axis draws them.
+void TestAbstractPlot::timeLabelsInMinutesOrHours()
+{
+    QFETCH(double, time);
+    QFETCH(double, dataEnd);
+    QFETCH(QString, label);
+
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    if (dataEnd > 0)
+        plot->graph(0)->setData({0.0, dataEnd}, {0.0, 0.0}, true);
+    plot->xAxis->setRange(time - 0.01, time + 0.01);
+
+    QVector<double> ticks;
+    QVector<QString> labels;
+    plot->xAxis->ticker()->generate(plot->xAxis->range(), plot->locale(), 'g', 6, ticks, nullptr, &labels);
+    const int at = ticks.indexOf(time);
+    QVERIFY2(at >= 0, "no tick at the time");
+    QCOMPARE(labels.at(at), label);
 }
 
 void TestAbstractPlot::timeLabelsFitTheWidth_data()
