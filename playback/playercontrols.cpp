@@ -249,7 +249,9 @@ void PlayerControls::updateDurationInfo(qlonglong currentInfo)
 
 void PlayerControls::durationChanged(qlonglong duration)
 {
-    this->duration = duration / 1000;
+    // A recording shorter than a second lasts a second as the menu tells it,
+    // not 0, which would read as no recording at all.
+    this->duration = duration > 0 && duration < 1000 ? 1 : duration / 1000;
     emit newDuration(this->duration);
 }
 

@@ -55,7 +55,8 @@ signals:
     void newTrack();
     void newFiles();
     // "position / duration" in whole seconds, each "mm:ss", or "hh:mm:ss" for a
-    // recording of an hour or more; "00/00" before a duration is known.
+    // recording of an hour or more; "00/00" before a duration is known (never
+    // for a recording that lasts, however short).
     void newTime(QString time);
     // Emitted by nothing; kept for the menu document's interface.
     void newText(QString _text);
@@ -65,7 +66,8 @@ signals:
     void newState(bool state);
     // The player's position, in seconds (milliseconds / 1000, not rounded).
     void newPosition(double value);
-    // The recording's duration, in whole seconds.
+    // The recording's duration, in whole seconds (rounded down, but 1 for a
+    // recording shorter than a second).
     void newDuration(qlonglong value);
     // The current recording is not shown: it could not be read, it is too long
     // to be drawn, or the player cannot play it. problem is the French line
@@ -127,7 +129,7 @@ private:
     QMediaPlaylist* playlist = nullptr;
     QMediaPlayer* player = nullptr;
     QMediaPlayer::State state = QMediaPlayer::StoppedState;
-    // Whole seconds.
+    // Whole seconds, 1 for a recording shorter than a second.
     qlonglong duration = 0;
     // Whether play was asked for since the last stop or playlist rebuild.
     bool started = false;

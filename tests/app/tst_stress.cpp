@@ -590,8 +590,9 @@ void TestStress::quickChoicesAroundRecordingsDrawnInTurnsShowOneRecording()
         QCOMPARE(shown.data.size(), expected.samples.size() + 1);
         QCOMPARE(waveform->graph(0)->dataCount(), shown.data.size());
         QCOMPARE((waveform->graph(0)->data()->constEnd() - 1)->value, expected.samples.last() / 32768.0);
+        // Whole seconds, a recording shorter than a second counted as one.
         PLAYER_COMPARE(controls->findChild<QMediaPlayer*>(), timeSlider->property("to").toReal(),
-                       qreal(expected.samples.size() / expected.sampleRate));
+                       qreal(qMax(1, int(expected.samples.size() / expected.sampleRate))));
     }
 }
 

@@ -289,6 +289,8 @@ void TestPlayerControls::timeText_data()
     QTest::newRow("nothing known") << -1LL << 0LL << "00/00" << 0.0;
     QTest::newRow("zero duration reported") << 0LL << 0LL << "00/00" << 0.0;
     QTest::newRow("999 ms, no duration") << -1LL << 999LL << "00:00 / 00:00" << 0.999;
+    QTest::newRow("0.5 s of 0.62 s") << 620LL << 500LL << "00:00 / 00:01" << 0.5;
+    QTest::newRow("start of 0.62 s") << 620LL << 0LL << "00:00 / 00:01" << 0.0;
     QTest::newRow("start of a known duration") << 245900LL << 0LL << "00:00 / 04:05" << 0.0;
     QTest::newRow("83.5 s of 245.9 s") << 245900LL << 83500LL << "01:23 / 04:05" << 83.5;
     QTest::newRow("65 s of 3700 s") << 3700000LL << 65000LL << "00:01:05 / 01:01:40" << 65.0;
@@ -331,7 +333,9 @@ void TestPlayerControls::durationReport_data()
     QTest::addColumn<QString>("textAtStart");
 
     QTest::newRow("1999 ms") << 1999LL << 1LL << "00:00 / 00:01";
-    QTest::newRow("999 ms") << 999LL << 0LL << "00/00";
+    QTest::newRow("999 ms") << 999LL << 1LL << "00:00 / 00:01";
+    QTest::newRow("0.62 s") << 620LL << 1LL << "00:00 / 00:01";
+    QTest::newRow("1 ms") << 1LL << 1LL << "00:00 / 00:01";
     QTest::newRow("245900 ms") << 245900LL << 245LL << "00:00 / 04:05";
     QTest::newRow("zero") << 0LL << 0LL << "00/00";
     QTest::newRow("ten hours") << 36000000LL << 36000LL << "00:00:00 / 10:00:00";
