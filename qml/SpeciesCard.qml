@@ -3,9 +3,10 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
 // The chosen species' picture and name, under the name which of its recordings
-// is current and why it is not drawn, if it is not. Follows the context
+// is current and why it is not drawn, if it is not, then the first lines of its
+// description and its credits in small type. Follows the context
 // property jsoncare: its picture path and its new-track announcement, on which
-// the name is read from the context property track.
+// the name and the texts are read from the context property track.
 ColumnLayout {
     id: card
     objectName: "speciesCard"
@@ -106,6 +107,47 @@ ColumnLayout {
 
         RecordingProblem {
             id: recordingProblem
+        }
+
+        // The description's first lines; the enlarged picture shows it whole.
+        // It takes at most a quarter of the card, and the picture keeps the rest.
+        Label {
+            id: cardDescription
+            objectName: "cardDescription"
+            visible: text !== ""
+            Layout.fillWidth: true
+            // Wrapped to the column, whose width it must not set.
+            Layout.preferredWidth: 0
+            Layout.maximumHeight: Math.max(0, Math.floor(card.height / 4))
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            font.pixelSize: Math.round(card.basePixelSize)
+
+            Connections {
+                target: jsoncare
+                function onNewTrack() { cardDescription.text = track.getDescription() }
+            }
+        }
+
+        Label {
+            id: cardCredits
+            objectName: "cardCredits"
+            visible: text !== ""
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: Math.round(card.basePixelSize * 0.85)
+            color: "#5b6570"
+
+            Connections {
+                target: jsoncare
+                function onNewTrack() { cardCredits.text = track.getCopyrights() }
+            }
         }
     }
 }

@@ -40,6 +40,7 @@ private slots:
     void catalogueTextsArePlain_data();
     void catalogueTextsArePlain();
     void longNameElided();
+    void descriptionAndCreditsUnderTheName();
     void textsOfMegabytesShownCut_data();
     void textsOfMegabytesShownCut();
 
@@ -128,6 +129,10 @@ void TestSpeciesCard::catalogueTextsArePlain_data()
                                  << "<s>Une description</s>";
     QTest::newRow("credits") << "infoLabel"
                              << "<u>Crédits</u> &amp;";
+    QTest::newRow("description under the name") << "cardDescription"
+                                                << "<s>Une description</s>";
+    QTest::newRow("credits under the name") << "cardCredits"
+                                            << "<u>Crédits</u> &amp;";
 }
 
 void TestSpeciesCard::catalogueTextsArePlain()
@@ -206,6 +211,60 @@ void TestSpeciesCard::longNameElided()
     QVERIFY(tip->property("opened").toBool());
 }
 
+void TestSpeciesCard::descriptionAndCreditsUnderTheName()
+{
+    const QString longDescription = QStringLiteral("Le merle noir chante au crépuscule, perché haut. ").repeated(40);
+    const QString credits = QStringLiteral("Enregistrement : A. Martin");
+    fixture->writeWav(QStringLiteral("/sons/merle.wav"), 8000, 800);
+    QJsonObject family{{"Merle", CatalogueFixture::species({"/sons/merle.wav"}, QString(), credits, longDescription)},
+                       {"Pie", CatalogueFixture::species({}, QString(), QString(), QStringLiteral("Une pie."))},
+                       {"Muet", CatalogueFixture::species()}};
+    fixture->writeCatalogue(QJsonObject{{"Oiseaux", family}});
+    menu = std::make_unique<MenuWindow>(fixture->dataDir(), windowSize);
+    QQuickItem* description = menu->item(QStringLiteral("cardDescription"));
+    QQuickItem* creditsLine = menu->item(QStringLiteral("cardCredits"));
+    QVERIFY(description && creditsLine);
+    // Nothing chosen: neither takes room.
+    QVERIFY(!description->isVisible());
+    QVERIFY(!creditsLine->isVisible());
+
+    menu->click(menu->speciesEntry(QStringLiteral("Merle - 1 fichier(s)")));
+    menu->settle();
+    QVERIFY(description->isVisible() && creditsLine->isVisible());
+    QCOMPARE(description->property("text").toString(), longDescription);
+    QCOMPARE(creditsLine->property("text").toString(), credits);
+    // A few lines of it, cut with an ellipsis, within the middle column, under
+    // the recording line and above the credits in smaller type.
+    QVERIFY(description->property("truncated").toBool());
+    QVERIFY(description->property("lineCount").toInt() <= 3);
+    QVERIFY(description->property("lineCount").toInt() >= 2);
+    QQuickItem* middle = menu->item(QStringLiteral("middleColumn"));
+    const auto top = [](QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).y(); };
+    const auto bottom = [&](QQuickItem* item) { return top(item) + item->height(); };
+    QVERIFY(description->width() <= middle->width());
+    QVERIFY(top(description) >= bottom(menu->item(QStringLiteral("recordingLine"))));
+    QVERIFY(top(creditsLine) >= bottom(description) - 1);
+    QVERIFY(bottom(creditsLine) <= top(menu->item(QStringLiteral("timeSlider"))));
+    QVERIFY(creditsLine->property("font").value<QFont>().pixelSize()
+            < description->property("font").value<QFont>().pixelSize());
+    // The picture keeps most of the card.
+    QVERIFY(menu->item(QStringLiteral("animalItem"))->height() >= 2 * description->height());
+    // The enlarged picture shows the whole description.
+    QCOMPARE(text("description"), longDescription);
+
+    // A short description, no credits: the line of credits goes.
+    menu->click(menu->speciesEntry(QStringLiteral("Pie - 0 fichier(s)")));
+    menu->settle();
+    QCOMPARE(description->property("text").toString(), QStringLiteral("Une pie."));
+    QVERIFY(!description->property("truncated").toBool());
+    QVERIFY(!creditsLine->isVisible());
+
+    menu->click(menu->speciesEntry(QStringLiteral("Muet - 0 fichier(s)")));
+    menu->settle();
+    QVERIFY(!description->isVisible());
+    QVERIFY(!creditsLine->isVisible());
+}
+
 namespace {
 
 // 800 000 characters, words of one letter: each text has its own, so that one
@@ -229,6 +288,8 @@ void TestSpeciesCard::textsOfMegabytesShownCut_data()
     QTest::newRow("file name") << "recordingLine" << 'n' << QStringLiteral("Enregistrement 1 / 1 : \u2068");
     QTest::newRow("description") << "description" << 'd' << QString();
     QTest::newRow("credits") << "infoLabel" << 'c' << QString();
+    QTest::newRow("description under the name") << "cardDescription" << 'd' << QString();
+    QTest::newRow("credits under the name") << "cardCredits" << 'c' << QString();
 }
 
 void TestSpeciesCard::textsOfMegabytesShownCut()
