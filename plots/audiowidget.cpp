@@ -9,14 +9,19 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 // A run of the waveform's points worth a thread of its own: a few milliseconds.
 constexpr qint64 pointsPerRun = 1 << 20;
-// The level axis is the same for every recording, so that a quiet one looks
-// quiet beside a loud one. Samples lie in [-1, 1); ±0.7, some 3 dB below full
-// scale, gives ordinary levels most of the height and clips only the loudest
-// peaks.
+// The level axis is the same for every recording that stays within it, so
+// that a quiet one looks quiet beside a loud one: samples lie in [-1, 1), and
+// ±0.7, some 3 dB below full scale, gives ordinary levels most of the height.
+// A louder recording is shown whole, up to its peak and a little room above.
 constexpr double shownLevel = 0.7;
+constexpr double roomAbovePeak = 1.05;
 } // namespace
 
 AudioWidget::AudioWidget()
@@ -114,6 +119,7 @@ void AudioWidget::updateGraph()
 
     if (sampleRate <= 0) {
         // Without a usable time step there is no time to place the values at.
+        showLevelsUpTo(0);
         replotShown();
         return;
     }
@@ -125,20 +131,37 @@ void AudioWidget::updateGraph()
     // container adopts the vector through implicit sharing, so the points are
     // neither copied nor sorted again. The local reference ends with the block,
     // leaving the container the only owner.
+    double peak = 0;
     {
         QVector<QCPGraphData> points = FreshVector<QCPGraphData>::ofSize(count);
         QCPGraphData* point = points.data();
-        ParallelRuns::run(count, pointsPerRun, [point, values, step](qint64 first, qint64 last) {
-            for (qint64 i = first; i < last; ++i) {
-                point[i].key = double(i) * step;
-                point[i].value = values[i];
-            }
-        });
+        // Each run's peak, found in the same pass.
+        const int mostRuns = ParallelRuns::threads();
+        std::vector<double> peaks(std::size_t(ParallelRuns::runs(count, pointsPerRun, mostRuns)), 0.0);
+        ParallelRuns::run(count, pointsPerRun, mostRuns,
+                          [point, values, step, &peaks](int run, qint64 first, qint64 last) {
+                              double runPeak = peaks[std::size_t(run)];
+                              for (qint64 i = first; i < last; ++i) {
+                                  point[i].key = double(i) * step;
+                                  point[i].value = values[i];
+                                  runPeak = std::max(runPeak, std::abs(values[i]));
+                              }
+                              peaks[std::size_t(run)] = runPeak;
+                          });
         graphData->set(points, true);
+        for (double runPeak : peaks)
+            peak = std::max(peak, runPeak);
     }
 
     customPlot->xAxis->setRange(0, count * step);
+    showLevelsUpTo(peak);
     replotShown();
+}
+
+void AudioWidget::showLevelsUpTo(double peak)
+{
+    const double level = peak > shownLevel ? peak * roomAbovePeak : shownLevel;
+    customPlot->yAxis->setRange(-level, level);
 }
 
 void AudioWidget::clearTrack()
@@ -146,5 +169,6 @@ void AudioWidget::clearTrack()
     titleText.clear();
     title->setText(QString());
     customPlot->graph(0)->data()->set(QVector<QCPGraphData>(), true);
+    showLevelsUpTo(0);
     customPlot->replot();
 }

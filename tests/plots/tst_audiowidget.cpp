@@ -24,6 +24,8 @@ private slots:
     void updateGraphPlotsEveryValue_data();
     void updateGraphPlotsEveryValue();
     void updateGraphTwiceGivesSameGraph();
+    void levelAxisHoldsLoudRecordings_data();
+    void levelAxisHoldsLoudRecordings();
     void unusableSampleRateGivesEmptyGraph_data();
     void unusableSampleRateGivesEmptyGraph();
     void emptyRecordingKeepsRange();
@@ -122,7 +124,6 @@ void TestAudioWidget::updateGraphPlotsEveryValue()
     QFETCH(int, sampleRate);
     QFETCH(int, frames);
 
-    // Loud enough to pass the visible ±0.7: such values are plotted all the same.
     QVector<qint16> samples(frames);
     for (int i = 0; i < frames; ++i)
         samples[i] = static_cast<qint16>((i % 7 - 3) * 9830);
@@ -151,10 +152,61 @@ void TestAudioWidget::updateGraphPlotsEveryValue()
         QCOMPARE((points->constEnd() - 1)->key, 1.0);
 
     QCOMPARE(plot->xAxis->range(), QCPRange(0, count * step));
-    QCOMPARE(plot->yAxis->range(), QCPRange(-0.7, 0.7));
+    // Louder than ±0.7: the level axis reaches 5 % past the peak, 3 × 9830 / 32768.
+    const double peak = 3 * 9830 / 32768.0;
+    QCOMPARE(plot->yAxis->range(), QCPRange(-peak * 1.05, peak * 1.05));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(changes.at(0).at(0).value<QCPRange>(), QCPRange(0, count * step));
     QCOMPARE(replots.count(), 1);
+}
+
+void TestAudioWidget::levelAxisHoldsLoudRecordings_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("loudAt"); // the frame of the loudest sample
+    QTest::addColumn<int>("loudest");
+    QTest::addColumn<double>("shown"); // the axis' upper bound, its lower one the opposite
+
+    QTest::newRow("quiet") << 1000 << 500 << 16384 << 0.7;
+    QTest::newRow("just under 0.7") << 1000 << 10 << 22937 << 0.7;
+    QTest::newRow("just over 0.7") << 1000 << 10 << 22938 << 22938 / 32768.0 * 1.05;
+    QTest::newRow("loud upwards") << 1000 << 999 << 29491 << 29491 / 32768.0 * 1.05;
+    QTest::newRow("loud downwards, at full scale") << 1000 << 0 << -32768 << 1.05;
+    // Points made in several runs side by side: the peak in the last of them.
+    QTest::newRow("loud near the end of a long one")
+        << 60 * 48000 << 60 * 48000 - 3 << -26000 << 26000 / 32768.0 * 1.05;
+    QTest::newRow("silent") << 1000 << 0 << 0 << 0.7;
+}
+
+void TestAudioWidget::levelAxisHoldsLoudRecordings()
+{
+    QFETCH(int, frames);
+    QFETCH(int, loudAt);
+    QFETCH(int, loudest);
+    QFETCH(double, shown);
+
+    // The rest of the recording at a quarter of full scale, either way.
+    QVector<qint16> samples(frames);
+    for (int i = 0; i < frames; ++i)
+        samples[i] = static_cast<qint16>(i % 2 ? 8192 : -8192);
+    if (std::abs(loudest) < 8192)
+        samples.fill(0);
+    samples[loudAt] = static_cast<qint16>(loudest);
+
+    AudioWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    loadTrack(44100, samples);
+    widget.updateGraph();
+    QCOMPARE(plot->yAxis->range(), QCPRange(-shown, shown));
+
+    // A quiet recording after it, and no recording, are back at ±0.7.
+    loadTrack(44100, QVector<qint16>(100, 1000));
+    widget.updateGraph();
+    QCOMPARE(plot->yAxis->range(), QCPRange(-0.7, 0.7));
+    loadTrack(44100, samples);
+    widget.updateGraph();
+    widget.clearTrack();
+    QCOMPARE(plot->yAxis->range(), QCPRange(-0.7, 0.7));
 }
 
 void TestAudioWidget::updateGraphTwiceGivesSameGraph()
