@@ -207,7 +207,7 @@ struct Window
         catalogue = qobject_cast<JsonCaretaker*>(view->rootContext()->contextProperty("jsoncare").value<QObject*>());
         controls = main.findChild<PlayerControls*>();
         player = controls->findChild<QMediaPlayer*>();
-        playlist = player->playlist();
+        playlist = player->parent()->findChild<QMediaPlaylist*>();
         audio = main.findChild<AudioWidget*>();
         spectrogram = main.findChild<SpectrogramWidget*>();
         audioPlot = audio->findChild<QCustomPlot*>();
@@ -556,7 +556,7 @@ void BM_LoadStage_ReadConvert(benchmark::State& state)
     Track::instance()->setPaths(paths);
     PlayerControls controls(nullptr);
     controls.loadFiles();
-    controls.findChild<QMediaPlayer*>()->playlist()->setCurrentIndex(0);
+    controls.findChild<QMediaPlaylist*>()->setCurrentIndex(0);
     settle(100);
     for (auto _ : state)
         controls.playlistPositionChanged(0);

@@ -1,6 +1,8 @@
 #include "playback/playercontrols.h"
 
 #include "analysis/spectrogramlayout.h"
+#include "playback/rewrittenwav.h"
+#include "recording/playbackform.h"
 #include "recording/recordinglimits.h"
 #include "recording/sounddecoder.h"
 #include "recording/track.h"
@@ -45,6 +47,12 @@ QString unreadableText(const QString& fileName)
 QString unplayableText(const QString& fileName)
 {
     return QStringLiteral("Lecture impossible : %1").arg(QFileInfo(fileName).fileName());
+}
+
+QString interruptedText(const QString& fileName)
+{
+    return QStringLiteral("Lecture interrompue : %1 (la sortie son ne répond plus)")
+        .arg(QFileInfo(fileName).fileName());
 }
 
 QString tooLongText(const QAudioFormat& format, qint64 frames)
@@ -135,8 +143,9 @@ PlayerControls::PlayerControls(QWidget* parent)
 
     player = new QMediaPlayer(this);
     player->setAudioRole(QAudio::MusicRole);
-    playlist = new QMediaPlaylist;
-    player->setPlaylist(playlist);
+    // Not the player's own playlist: that one moves on after any error, losing
+    // the recording the error was about and its reason.
+    playlist = new QMediaPlaylist(this);
     // A position report for each 10 ms frame of the spectrogram, more often
     // than a screen refreshes: the cursors step frame by frame and look smooth.
     player->setNotifyInterval(10);
@@ -150,6 +159,10 @@ PlayerControls::PlayerControls(QWidget* parent)
     connect(playlist, &QMediaPlaylist::currentIndexChanged, this, &PlayerControls::announceCurrentFile);
     connect(playlist, &QMediaPlaylist::currentIndexChanged, this, &PlayerControls::playlistPositionChanged);
     connect(player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, &PlayerControls::playerFailed);
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::BufferedMedia)
+            mediaPlayed = true;
+    });
 }
 
 PlayerControls::~PlayerControls()
@@ -211,6 +224,15 @@ void PlayerControls::setState(QMediaPlayer::State state)
 {
     if (state == this->state)
         return;
+    // At the end of a recording the next one plays on, the stop between them
+    // unannounced; the last one stays current.
+    if (state == QMediaPlayer::StoppedState && this->state == QMediaPlayer::PlayingState
+        && player->mediaStatus() == QMediaPlayer::EndOfMedia && playlist->currentIndex() >= 0
+        && playlist->currentIndex() + 1 < playlist->mediaCount()) {
+        playlist->next();
+        player->play();
+        return;
+    }
     this->state = state;
     if (state == QMediaPlayer::PlayingState) {
         emit newState(false);
@@ -225,6 +247,8 @@ void PlayerControls::loadFiles()
 {
     started = false;
     playlist->clear();
+    // The previous species' recording goes, playing or not.
+    handToPlayer(nullptr);
     const QStringList paths = Track::instance()->getPaths();
     for (const QString& path : paths)
         playlist->addMedia(mediaFor(path));
@@ -272,6 +296,17 @@ void PlayerControls::playClicked()
     switch (state) {
     case QMediaPlayer::StoppedState:
     case QMediaPlayer::PausedState:
+        // Play with no current item starts with the first, as it did when the
+        // player kept its own playlist. After an error (the sound server gone,
+        // say) the same recording is handed over afresh: the player keeps
+        // nothing of the failed attempt.
+        if (playlist->currentIndex() < 0) {
+            playlist->setCurrentIndex(0);
+        } else if (failed) {
+            WavFile file(nullptr);
+            const bool read = file.load(fileNameOf(playlist->currentMedia()));
+            handToPlayer(read ? &file : nullptr);
+        }
         if (started) {
             emit newState(false);
             player->play();
@@ -312,8 +347,10 @@ void PlayerControls::setChannelChoice(int index)
 
 void PlayerControls::playlistPositionChanged(int position)
 {
-    if (position < 0)
+    if (position < 0) {
+        handToPlayer(nullptr);
         return;
+    }
 
     const QString fileName = fileNameOf(playlist->currentMedia());
 
@@ -326,25 +363,31 @@ void PlayerControls::playlistPositionChanged(int position)
     WavFile file(nullptr);
     SoundDecoder decoder;
     int channels = 0;
+    QString playProblem;
     if (file.load(fileName)) {
         offerRatesFor(file.audioFormat().sampleRate());
+        playProblem = handToPlayer(&file);
         channels = file.audioFormat().channelCount();
         if (!loadSamples(file, shown(channels)))
             return;
-    } else if (decoder.load(fileName)) {
-        const QAudioFormat format = decoder.audioFormat();
-        offerRatesFor(format.sampleRate());
-        if (!framesFitInMemory(decoder.frames(), format)) {
-            emit newProblem(tooLongText(format, decoder.frames()));
+    } else {
+        // Left to the player, which reads other forms than the reader.
+        handToPlayer(nullptr);
+        if (decoder.load(fileName)) {
+            const QAudioFormat format = decoder.audioFormat();
+            offerRatesFor(format.sampleRate());
+            if (!framesFitInMemory(decoder.frames(), format)) {
+                emit newProblem(tooLongText(format, decoder.frames()));
+                return;
+            }
+            channels = format.channelCount();
+            const int channel = shown(channels);
+            Track::instance()->setValues(format, [&decoder, channel] { return decoder.decode(channel); });
+        } else {
+            offerRatesFor(0);
+            emit newProblem(unreadableText(fileName));
             return;
         }
-        channels = format.channelCount();
-        const int channel = shown(channels);
-        Track::instance()->setValues(format, [&decoder, channel] { return decoder.decode(channel); });
-    } else {
-        offerRatesFor(0);
-        emit newProblem(unreadableText(fileName));
-        return;
     }
     shownChannels = channels;
     const int channel = shown(channels);
@@ -352,6 +395,8 @@ void PlayerControls::playlistPositionChanged(int position)
 
     emit newIndexFile(position, playlist->mediaCount());
     emit newTrack();
+    if (!playProblem.isEmpty())
+        emit newProblem(playProblem);
 }
 
 bool PlayerControls::loadSamples(WavFile& file, int channel)
@@ -380,6 +425,47 @@ bool PlayerControls::loadSamples(WavFile& file, int channel)
     return true;
 }
 
+QString PlayerControls::handToPlayer(WavFile* file)
+{
+    const QMediaPlayer::State before = player->state();
+    const QMediaContent media = playlist->currentIndex() >= 0 ? playlist->currentMedia() : QMediaContent();
+    failed = false;
+    mediaPlayed = false;
+    if (media.isNull() && player->media().isNull())
+        return QString();
+    RewrittenWav* previous = rewritten;
+    rewritten = nullptr;
+
+    QString problem;
+    // What is not to be opened at all stays so.
+    const bool opened = media.request().url().scheme() != notRegularScheme;
+    const PlaybackForm form = file && opened ? PlaybackForm::of(*file) : PlaybackForm();
+    if (form.kind() == PlaybackForm::Kind::Refused) {
+        problem = QStringLiteral("%1 (%2)").arg(unplayableText(fileNameOf(media)), form.reason());
+        player->setMedia(QMediaContent());
+    } else if (form.kind() == PlaybackForm::Kind::Rewritten) {
+        rewritten = new RewrittenWav(fileNameOf(media), form.header(), form.sampleOffset(), form.sampleBytes(), this);
+        if (rewritten->open())
+            player->setMedia(media, rewritten);
+        else
+            player->setMedia(media);
+    } else {
+        player->setMedia(media);
+    }
+    // The player lets go of the bytes it read once it has other media.
+    delete previous;
+
+    if (player->media().isNull())
+        return problem;
+    // A move while playing or paused goes on in the same state, as it did
+    // when the player kept its own playlist.
+    if (before == QMediaPlayer::PlayingState)
+        player->play();
+    else if (before == QMediaPlayer::PausedState)
+        player->pause();
+    return problem;
+}
+
 void PlayerControls::reloadBuffer(bool reload)
 {
     started = reload;
@@ -388,13 +474,20 @@ void PlayerControls::reloadBuffer(bool reload)
 
 void PlayerControls::playerFailed()
 {
-    // Only a recording the player could not take at all: an error while it
-    // plays (the sound server gone, say) says nothing about the recording. The
-    // item the player was on may already differ from the playlist's current one.
-    const QMediaContent media = player->currentMedia();
-    if (player->mediaStatus() != QMediaPlayer::InvalidMedia || media.isNull() || media != playlist->currentMedia())
+    // The recording stays current, with the reason said; the user moves on,
+    // or plays it again once the sound server is back.
+    failed = true;
+    // A recording played on into may fail before the player says it plays:
+    // the stop must be announced all the same.
+    setState(player->state());
+    const QMediaContent media = player->media();
+    if (media.isNull() || media != playlist->currentMedia())
         return;
-    emit newProblem(unplayableText(fileNameOf(media)));
+    const QString fileName = fileNameOf(media);
+    if (mediaPlayed)
+        emit newProblem(interruptedText(fileName));
+    else if (player->mediaStatus() == QMediaPlayer::InvalidMedia)
+        emit newProblem(unplayableText(fileName));
 }
 
 void PlayerControls::selectFirstRecording()

@@ -16,6 +16,7 @@
 #include <array>
 
 class QMediaPlaylist;
+class RewrittenWav;
 class WavFile;
 
 class PlayerControls : public QWidget
@@ -117,6 +118,10 @@ private:
     // channel or (-1) the mean of all, or says why they are not shown; false then.
     bool loadSamples(WavFile& file, int channel);
     void announceCurrentFile(int position);
+    // Gives the player the playlist's current item (nothing at -1) in the form
+    // it plays, given the reader's verdict on it (null: refused), and keeps
+    // it playing or paused as it was. Returns why it is not given, or "".
+    QString handToPlayer(WavFile* file);
     // Offers time expansion or takes it away for a recording of that rate (0:
     // not known); a rate no longer offered gives way to the slowest one left.
     void offerRatesFor(int sampleRate);
@@ -125,7 +130,7 @@ private:
     // How many of them are offered: the last only for ultrasound.
     int offeredRates = 8;
     int currentRate = 3;
-    // No Qt parent: deleted by the destructor, after the player that uses it.
+    // A Qt child, deleted by the destructor after the player.
     QMediaPlaylist* playlist = nullptr;
     QMediaPlayer* player = nullptr;
     QMediaPlayer::State state = QMediaPlayer::StoppedState;
@@ -137,6 +142,13 @@ private:
     // recording last read.
     int channelChoice = 0;
     int shownChannels = 0;
+    // The bytes the player reads for the current item when its own header
+    // would not play; a child, replaced with the item.
+    RewrittenWav* rewritten = nullptr;
+    // Whether the player reported an error on the current item, and whether
+    // it had played some of it first.
+    bool failed = false;
+    bool mediaPlayed = false;
 };
 
 #endif

@@ -179,6 +179,9 @@ qint64 WavFile::boundedSampleBytes()
     // from careless writers, right after it. Bytes past the declared size
     // that are not a chunk are a file still being written, whose size field
     // lags behind the samples it holds.
+    // So may the pad byte of an odd size, alone.
+    if ((declared & 1) && held == declared + 1)
+        return declared;
     const qint64 end = m_dataOffset + declared;
     const bool followed = chunkStartsAt(end + (declared & 1)) || ((declared & 1) && chunkStartsAt(end));
     seek(m_dataOffset);

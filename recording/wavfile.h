@@ -28,7 +28,7 @@ public:
 
     // How many sample bytes the file holds as it stands, a hint for
     // readSamples: the data chunk's declared size where that is fewer than the
-    // file holds and another chunk follows them, else all that follows
+    // file holds and another chunk or the pad byte alone follows them, else all that follows
     // dataOffset() (a file still being written, or one whose data chunk was
     // not found). Leaves the file at dataOffset().
     qint64 sampleBytes();

@@ -191,7 +191,7 @@ void TestBadFiles::playlistOfBadFiles()
     window.resize(1200, 800);
     window.show();
     auto* player = window.findChild<QMediaPlayer*>();
-    QMediaPlaylist* playlist = player->playlist();
+    QMediaPlaylist* playlist = player->parent()->findChild<QMediaPlaylist*>();
     auto* controls = window.findChild<PlayerControls*>();
     auto* waveform = window.findChild<AudioWidget*>()->findChild<QCustomPlot*>();
     auto* spectrogram = window.findChild<SpectrogramWidget*>()->findChild<QCustomPlot*>();

@@ -273,7 +273,7 @@ void TestKeyboardShortcuts::keys()
         if (expected.toInt() != recording)
             PLAYER_COMPARE(menu->player(), tracks.count(), 1);
         QTest::qWait(100);
-        QCOMPARE(menu->player()->playlist()->currentIndex(), expected.toInt());
+        QCOMPARE(menu->player()->parent()->findChild<QMediaPlaylist*>()->currentIndex(), expected.toInt());
         QCOMPARE(tracks.count(), expected.toInt() != recording ? 1 : 0);
         break;
     case Effect::Species: {
@@ -447,7 +447,7 @@ void TestKeyboardShortcuts::textFieldKeepsItsKeys()
     QSignalSpy loaded(menu->playerControls(), &PlayerControls::newTrack);
     QTest::keyClick(target, Qt::Key_PageDown);
     PLAYER_COMPARE(menu->player(), loaded.count(), 1);
-    QCOMPARE(menu->player()->playlist()->currentIndex(), 1);
+    QCOMPARE(menu->player()->parent()->findChild<QMediaPlaylist*>()->currentIndex(), 1);
     delete field;
 }
 

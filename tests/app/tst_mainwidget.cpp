@@ -614,7 +614,7 @@ void TestMainWidget::choosingASpeciesShowsItsFirstRecording()
     controls->playClicked();
     PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
     QCOMPARE(tracks.count(), 1);
-    QCOMPARE(player->playlist()->currentIndex(), 0);
+    QCOMPARE(player->parent()->findChild<QMediaPlaylist*>()->currentIndex(), 0);
 }
 
 namespace {

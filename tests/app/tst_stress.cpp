@@ -323,7 +323,7 @@ void TestStress::initTestCase()
     QVERIFY(jsonCaretaker && controls && audio && spectrogram);
     auto* player = controls->findChild<QMediaPlayer*>();
     QVERIFY(player);
-    playlist = player->playlist();
+    playlist = player->parent()->findChild<QMediaPlaylist*>();
     QVERIFY(playlist);
 
     traffic = std::make_unique<Traffic>(controls, spectrogram);

@@ -96,13 +96,15 @@ bool chunkAt(const uint8_t* data, size_t size, qint64 at, bool rifx)
 }
 
 // How many sample bytes follow the offset: the declared size where it is
-// neither 0 nor 0xFFFFFFFF, fewer than the file holds, and followed by a
-// chunk (after the pad byte of an odd size, or right after it); else all.
+// neither 0 nor 0xFFFFFFFF, fewer than the file holds, and followed by its
+// pad byte alone or by a chunk (after the pad byte of an odd size, or right after it); else all.
 qint64 expectedSampleBytes(const uint8_t* data, size_t size, qint64 offset, qint64 declared, bool rifx)
 {
     const qint64 held = qint64(size) - offset;
     if (declared <= 0 || declared == 0xffffffff || declared >= held)
         return held;
+    if ((declared & 1) && held == declared + 1)
+        return declared;
     const qint64 end = offset + declared;
     const bool followed = chunkAt(data, size, end + (declared & 1), rifx)
                           || ((declared & 1) && chunkAt(data, size, end, rifx));

@@ -6,6 +6,7 @@
 #include "playback/playercontrols.h"
 #include "recording/track.h"
 #include "recording/wavfile.h"
+#include "tests/support/soundserver.h"
 #include "tests/support/wavwriter.h"
 
 #include <QMediaPlayer>
@@ -31,6 +32,8 @@ bool settled(const QMediaPlayer* player)
     case QMediaPlayer::BufferedMedia:
     case QMediaPlayer::EndOfMedia:
     case QMediaPlayer::NoMedia:
+    // Given up on: the item stays current.
+    case QMediaPlayer::InvalidMedia:
         return true;
     default:
         return false;
@@ -81,6 +84,12 @@ private slots:
     void problemsAnnounced_data();
     void problemsAnnounced();
     void sizeThatReadsZeroLoaded();
+    void formsTheParserRefusesPlay_data();
+    void formsTheParserRefusesPlay();
+    void unplayableFormsSaySo_data();
+    void unplayableFormsSaySo();
+    void errorsStayOnTheirRecording();
+    void soundServerLostAndBack();
     void badInputPlaylist();
     void destructionTakesPlaylist();
 
@@ -119,7 +128,7 @@ void TestPlayerControls::init()
     controls = std::make_unique<PlayerControls>(nullptr);
     player = controls->findChild<QMediaPlayer*>();
     QVERIFY(player);
-    playlist = player->playlist();
+    playlist = player->parent()->findChild<QMediaPlaylist*>();
     QVERIFY(playlist);
     log.clear();
 
@@ -933,8 +942,9 @@ void TestPlayerControls::problemsAnnounced()
     QSignalSpy spy(controls.get(), &PlayerControls::newProblem);
     QSignalSpy lines(controls.get(), &PlayerControls::newCurrentFile);
     controls->next();
-    // The player either keeps the item or, after an error, moves past the end.
-    PLAYER_VERIFY(player, settled(player) && playlist->currentIndex() != 0);
+    // The player takes the item or gives up on it; either way it stays current.
+    PLAYER_VERIFY(player, settled(player) && spy.size() >= problems.size());
+    QCOMPARE(playlist->currentIndex(), 1);
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first(), (QList<QVariant>{1, 2, name}));
     QStringList announced;
@@ -963,6 +973,158 @@ void TestPlayerControls::sizeThatReadsZeroLoaded()
     QVERIFY(problems.isEmpty() || !problems.first().at(0).toString().startsWith("Enregistrement illisible"));
     // The command line ends with one zero byte more.
     QCOMPARE(Track::instance()->getData(), firstChannelValues(layout.samples + QByteArray(1, '\0'), 1));
+}
+
+void TestPlayerControls::formsTheParserRefusesPlay_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // 0.5 s each.
+    const auto layout = [](int channels, int bits, int extraBytes) {
+        WavLayout w;
+        w.channels = quint16(channels);
+        w.bitsPerSample = quint16(bits);
+        w.samples = toneSamples(0.5 * bits / 16, 8000, channels) + QByteArray(extraBytes, '\x01');
+        // An odd data chunk is followed by its pad byte.
+        return w.bytes() + QByteArray(w.samples.size() & 1, '\0');
+    };
+    QTest::newRow("8-bit mono, odd data chunk") << layout(1, 8, 1);
+    QTest::newRow("16-bit mono, odd data chunk") << layout(1, 16, 1);
+    QTest::newRow("3 channels, no channel mask") << layout(3, 16, 0);
+    QTest::newRow("7 channels, no channel mask") << layout(7, 16, 0);
+    QTest::newRow("9 channels, no channel mask") << layout(9, 16, 0);
+}
+
+// Valid recordings the media framework's WAV parser ends at once or refuses as
+// they stand play to their end, with nothing said.
+void TestPlayerControls::formsTheParserRefusesPlay()
+{
+    QFETCH(QByteArray, bytes);
+    setPaths({file(QStringLiteral("%1.wav").arg(QTest::currentDataTag()), bytes)});
+    controls->loadFiles();
+    QSignalSpy problems(controls.get(), &PlayerControls::newProblem);
+    QSignalSpy durations(controls.get(), &PlayerControls::newDuration);
+    QSignalSpy positions(controls.get(), &PlayerControls::newPosition);
+    controls->playClicked();
+    PLAYER_VERIFY(player, player->mediaStatus() == QMediaPlayer::EndOfMedia || !problems.isEmpty());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).value(0).toString()));
+    QVERIFY(!durations.isEmpty());
+    QVERIFY(player->duration() >= 490);
+    QVERIFY(!positions.isEmpty());
+    QVERIFY(positions.last().at(0).toDouble() >= 0.49);
+}
+
+void TestPlayerControls::unplayableFormsSaySo_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");
+
+    WavLayout wide;
+    wide.bitsPerSample = 65535;
+    wide.samples = toneSamples(0.1, 8000, 1);
+    WavLayout fast;
+    fast.sampleRate = 0x7fffffff;
+    fast.samples = toneSamples(0.1, 8000, 1);
+    QTest::newRow("65535 bits") << wide.bytes()
+                                << "Lecture impossible : 65535 bits.wav (65535 bits par échantillon ; korimo joue de 1 "
+                                   "à 32 bits)";
+    QTest::newRow("2^31 - 1 Hz") << fast.bytes()
+                                 << "Lecture impossible : 2^31 - 1 Hz.wav (2147483647 Hz ; korimo joue jusqu'à "
+                                    "1000000 Hz)";
+}
+
+// Recordings no header can bring the player to play: the problem line says
+// why, and play does nothing.
+void TestPlayerControls::unplayableFormsSaySo()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    setPaths({file(QStringLiteral("%1.wav").arg(QTest::currentDataTag()), bytes)});
+    controls->loadFiles();
+    QSignalSpy problems(controls.get(), &PlayerControls::newProblem);
+    controls->selectFirstRecording();
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.first().at(0).toString(), problem);
+    controls->playClicked();
+    QVERIFY(player->media().isNull());
+    QCOMPARE(player->state(), QMediaPlayer::StoppedState);
+}
+
+// A recording the player gives up on stays current, with the reason said,
+// whether it comes first or the playlist plays on into it; the user moves on.
+void TestPlayerControls::errorsStayOnTheirRecording()
+{
+    const QString missing = dir.filePath("gone.wav");
+    const QString noise = file("noise.wav", QByteArray(5000, 'x'));
+    setPaths({missing, recording("short.wav", 0.3), noise, recording("after.wav", 0.3)});
+    controls->loadFiles();
+    QSignalSpy problems(controls.get(), &PlayerControls::newProblem);
+    // Play on the item: both verdicts said, the item kept, the player stopped.
+    const auto playAndGiveUp = [&](int index, const QString& name) {
+        controls->playClicked();
+        PLAYER_VERIFY(player, problems.size() >= 2);
+        QCOMPARE(problems.at(0).at(0).toString(), "Enregistrement illisible : " + name);
+        QCOMPARE(problems.at(1).at(0).toString(), "Lecture impossible : " + name);
+        QCOMPARE(playlist->currentIndex(), index);
+        QCOMPARE(player->state(), QMediaPlayer::StoppedState);
+        problems.clear();
+    };
+    controls->selectFirstRecording();
+    playAndGiveUp(0, QStringLiteral("gone.wav"));
+    if (QTest::currentTestFailed())
+        return;
+    // Played on into from the recording before it.
+    controls->next();
+    playAndGiveUp(2, QStringLiteral("noise.wav"));
+    if (QTest::currentTestFailed())
+        return;
+
+    controls->next();
+    QSignalSpy statuses(player, &QMediaPlayer::mediaStatusChanged);
+    controls->playClicked();
+    PLAYER_VERIFY(player, statuses.contains(QVariantList{QVariant::fromValue(QMediaPlayer::EndOfMedia)})
+                              || !problems.isEmpty());
+    QCOMPARE(playlist->currentIndex(), 3);
+    QVERIFY(problems.isEmpty());
+}
+
+// The sound server going away while a recording plays stops it there, with
+// the reason; once the server is back, play plays the same recording again.
+void TestPlayerControls::soundServerLostAndBack()
+{
+    // A server of this test's own, which it ends and starts again, not the
+    // one the other tests share.
+    const QByteArray shared = qgetenv("PULSE_SERVER");
+    qunsetenv("PULSE_SERVER");
+    SoundServer& server = SoundServer::instance();
+    struct Restore
+    {
+        QByteArray shared;
+        ~Restore()
+        {
+            SoundServer::instance().end();
+            qputenv("PULSE_SERVER", shared);
+        }
+    } restore{shared};
+    QVERIFY2(server.ensure().isEmpty(), qPrintable(server.ensure()));
+
+    setPaths({recording("long-mono.wav", 30.0), recording("next.wav", 0.3)});
+    controls->loadFiles();
+    QSignalSpy problems(controls.get(), &PlayerControls::newProblem);
+    controls->playClicked();
+    PLAYER_VERIFY(player, player->position() > 200);
+
+    server.end();
+    PLAYER_VERIFY(player, !problems.isEmpty());
+    QCOMPARE(problems.last().at(0).toString(),
+             QStringLiteral("Lecture interrompue : long-mono.wav (la sortie son ne répond plus)"));
+    QCOMPARE(playlist->currentIndex(), 0);
+    PLAYER_COMPARE(player, player->state(), QMediaPlayer::StoppedState);
+
+    QVERIFY2(server.restart().isEmpty(), "the sound server did not start again");
+    controls->playClicked();
+    PLAYER_VERIFY(player, player->state() == QMediaPlayer::PlayingState && player->position() > 200);
+    QCOMPARE(playlist->currentIndex(), 0);
 }
 
 // Every kind of bad file in one playlist between two good recordings: moving
@@ -1110,7 +1272,7 @@ void TestPlayerControls::destructionTakesPlaylist()
     // The same as a child of a window, as the main window has it.
     auto window = std::make_unique<QWidget>();
     auto* child = new PlayerControls(window.get());
-    watchedPlaylist = child->findChild<QMediaPlayer*>()->playlist();
+    watchedPlaylist = child->findChild<QMediaPlaylist*>();
     window.reset();
     QVERIFY(watchedPlaylist.isNull());
 }

@@ -97,7 +97,7 @@ void TestPlaybackControls::cleanup()
 
 QMediaPlaylist* TestPlaybackControls::playlist() const
 {
-    return menu->player()->playlist();
+    return menu->player()->parent()->findChild<QMediaPlaylist*>();
 }
 
 void TestPlaybackControls::atStart()

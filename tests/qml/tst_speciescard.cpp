@@ -95,7 +95,7 @@ void TestSpeciesCard::recordingLineFollowsPlaylist()
     // Before play, the line names the recording play starts with.
     menu->click(menu->speciesEntry(QStringLiteral("Merle - 3 fichier(s)")));
     QCOMPARE(text("recordingLine"), line(1, "merle-1.wav"));
-    QMediaPlaylist* playlist = menu->player()->playlist();
+    QMediaPlaylist* playlist = menu->player()->parent()->findChild<QMediaPlaylist*>();
     QVERIFY(playlist);
     playlist->setCurrentIndex(1);
     QCOMPARE(text("recordingLine"), line(2, "merle-2.wav"));

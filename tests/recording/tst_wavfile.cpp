@@ -424,7 +424,9 @@ void TestWavFile::samplesEndWithTheDataChunk_data()
         << odd.bytes() + QByteArray(1, '\0') + odd.chunk("id3 ", "ID3\x03") << qint64(44) << QByteArray("\x01\x02\x03");
     QTest::newRow("odd data, no pad byte, LIST") << odd.bytes() + info << qint64(44) << QByteArray("\x01\x02\x03");
     QTest::newRow("odd data, pad byte at the end")
-        << odd.bytes() + QByteArray(1, '\0') << qint64(44) << QByteArray("\x01\x02\x03", 4);
+        << odd.bytes() + QByteArray(1, '\0') << qint64(44) << QByteArray("\x01\x02\x03");
+    QTest::newRow("odd data, pad byte, a byte more")
+        << odd.bytes() + QByteArray(2, '\0') << qint64(44) << QByteArray("\x01\x02\x03\0\0", 5);
 
     // A size the writer has not filled in yet, one past the end of the file and
     // bytes past it that are no chunk: the samples run to the end, as the

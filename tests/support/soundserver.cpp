@@ -30,9 +30,22 @@ SoundServer::~SoundServer()
     stop();
 }
 
+void SoundServer::end()
+{
+    stop();
+}
+
+QString SoundServer::restart()
+{
+    stop();
+    failure = start();
+    return failure;
+}
+
 QString SoundServer::start()
 {
-    dir = std::make_unique<QTemporaryDir>("/tmp/korimo-pulse-XXXXXX");
+    if (!dir)
+        dir = std::make_unique<QTemporaryDir>("/tmp/korimo-pulse-XXXXXX");
     if (!dir->isValid())
         return QStringLiteral("no directory for a PulseAudio server");
     const QString base = dir->path();

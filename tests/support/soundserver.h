@@ -19,6 +19,10 @@ public:
     // Empty when a server answers (PULSE_SERVER then names it); otherwise why
     // there is none.
     QString ensure();
+    // Ends the server started here, as a crash would; restart() starts it
+    // again on the same socket. For tests of what the player does meanwhile.
+    void end();
+    QString restart();
 
     ~SoundServer();
 

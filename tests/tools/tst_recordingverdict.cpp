@@ -80,6 +80,10 @@ void TestRecordingVerdict::judgesAsTheProgramReads_data()
     QTest::newRow("no channel") << layout([](WavLayout& l) { l.channels = 0; }) << true << refused << "0 canal";
     QTest::newRow("rate 0") << layout([](WavLayout& l) { l.sampleRate = 0; }) << true << refused << "nulle";
     QTest::newRow("40-bit") << layout([](WavLayout& l) { l.bitsPerSample = 40; }) << true << refused << "40 bits";
+    QTest::newRow("2^31 - 1 Hz") << layout([](WavLayout& l) { l.sampleRate = 0x7fffffff; }) << true << refused
+                                 << "korimo ne le joue pas : 2147483647 Hz";
+    // Played under a header of korimo's own.
+    QTest::newRow("7 channels") << layout([](WavLayout& l) { l.channels = 7; }) << true << accepted << QString();
     QByteArray noData = layout([](WavLayout& l) { l.chunksAfterFormat = l.chunk("LIST", "abcd"); });
     noData.replace("data", "junk");
     QTest::newRow("no data chunk") << noData << true << refused << "aucun bloc « data »";

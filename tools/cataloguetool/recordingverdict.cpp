@@ -1,5 +1,6 @@
 #include "tools/cataloguetool/recordingverdict.h"
 
+#include "recording/playbackform.h"
 #include "recording/wavfile.h"
 #include "tools/cataloguetool/filereasons.h"
 
@@ -81,6 +82,8 @@ RecordingVerdict::RecordingVerdict(const QString& path)
         refuse(QStringLiteral("%1 bits par échantillon : korimo lit de 1 à %2 bits")
                    .arg(format.sampleSize())
                    .arg(maxSampleBits));
+    } else if (const PlaybackForm form = PlaybackForm::of(file); form.kind() == PlaybackForm::Kind::Refused) {
+        refuse(QStringLiteral("korimo ne le joue pas : %1").arg(form.reason()));
     } else if (file.seek(file.dataOffset() - chunkHeaderSize)) {
         // The reader found a "data" chunk when one ends right at its offset.
         const QByteArray chunkId = file.read(4);

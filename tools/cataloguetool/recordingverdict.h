@@ -5,7 +5,8 @@
 // Acceptance of the header is the program's own WAV reader's verdict; on top of
 // it come the headers that reader lets through but from which the program then
 // gets no samples, or the wrong ones (no channel, no rate, samples wider than
-// 32 bits, no "data" chunk). A plain value, made and read on one thread; it
+// 32 bits, no "data" chunk), or that it does not play (a rate beyond what it
+// plays). A plain value, made and read on one thread; it
 // keeps the file closed.
 
 #include <QString>
