@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +23,11 @@ namespace {
 constexpr qint64 framesPerRun = 1 << 20;
 // The frames decoded in one call, interleaved, before they are taken apart.
 constexpr sf_count_t framesPerRead = 1 << 14;
+// An MP3 run is decoded from this many frames before its start (a few of the
+// format's frames of 1152), of which the later half is matched with the run
+// before it, at up to so many frames off.
+constexpr qint64 leadFrames = 8192;
+constexpr qint64 slackFrames = 8;
 
 // Every handle reads the one open file at an offset of its own, so that the
 // threads decoding side by side need no other descriptor, and the file is the
@@ -102,9 +108,8 @@ private:
 };
 
 // Formats that seek to the very sample, so that runs decoded apart join up
-// exactly: uncompressed samples and FLAC's sample-numbered frames. Not MP3:
-// after a seek its decoder lands a sample early at some frames; nor Vorbis
-// and Opus, whose seeks start from pages.
+// exactly: uncompressed samples and FLAC's sample-numbered frames. Not Vorbis
+// and Opus, whose seeks start from pages, nor MP3 (seeksNearly).
 bool seeksExactly(int libraryFormat)
 {
     if ((libraryFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
@@ -121,6 +126,13 @@ bool seeksExactly(int libraryFormat)
     default:
         return false;
     }
+}
+
+// MP3, whose runs start at most a few samples off the one sought, and are
+// placed by their overlap with the run before.
+bool seeksNearly(int libraryFormat)
+{
+    return (libraryFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_MPEG_LAYER_III;
 }
 
 bool isFloatingPoint(int libraryFormat)
@@ -238,33 +250,96 @@ QVector<qreal> SoundDecoder::decode(int channel)
 
     // Each run says how far it got; the values end where the first run that
     // came short of its end stopped, what lies past a fault being left out.
+    // A run of MP3 is decoded from before its start into a buffer of its own
+    // and placed by matching its first frames with the run before it.
     struct Run
     {
         qint64 first;
         qint64 last;
         qint64 decoded;
+        std::unique_ptr<qreal[]> buffer;
+        qint64 bufferStart = 0;
+        qint64 shift = 0;
+        qreal at(const qreal* out, qint64 frame) const
+        {
+            return buffer ? buffer[frame - bufferStart - shift] : out[frame];
+        }
     };
     std::vector<Run> done;
     std::mutex doneLock;
     const int descriptor = file.handle();
-    const qint64 leastPerRun = seeksExactly(libraryFormat) ? framesPerRun : std::max<qint64>(announcedFrames, 1);
+    const bool exact = seeksExactly(libraryFormat);
+    const bool nearly = seeksNearly(libraryFormat);
+    const qint64 leastPerRun = exact || nearly ? framesPerRun : std::max<qint64>(announcedFrames, 1);
     const bool floatingPoint = isFloatingPoint(libraryFormat);
     ParallelRuns::run(announcedFrames, leastPerRun, [&](qint64 first, qint64 last) {
+        Run run{first, last, 0, nullptr};
         qreal* values = out + first;
-        const qint64 decoded = decodeRun(descriptor, first, last, channel, values);
+        if (first == 0 || exact) {
+            run.decoded = decodeRun(descriptor, first, last, channel, values);
+        } else {
+            run.bufferStart = first - leadFrames - slackFrames;
+            run.buffer.reset(new qreal[size_t(last + slackFrames - run.bufferStart)]);
+            values = run.buffer.get();
+            run.decoded = decodeRun(descriptor, run.bufferStart, last + slackFrames, channel, values);
+        }
         if (floatingPoint)
             std::replace_if(
-                values, values + decoded, [](qreal value) { return !std::isfinite(value); }, 0.0);
+                values, values + run.decoded, [](qreal value) { return !std::isfinite(value); }, 0.0);
         std::lock_guard<std::mutex> locker(doneLock);
-        done.push_back(Run{first, last, decoded});
+        done.push_back(std::move(run));
     });
     std::sort(done.begin(), done.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+
     qint64 frames = 0;
-    for (const Run& run : done) {
+    bool placed = true;
+    for (std::size_t k = 0; k < done.size(); ++k) {
+        Run& run = done[k];
+        if (run.buffer) {
+            // The one shift that makes the frames before the run's start
+            // those the run before it decoded; the leading ones are left to
+            // the decoder to settle.
+            int matches = 0;
+            const Run& before = done[k - 1];
+            const qint64 from = std::max(run.first - leadFrames / 2, before.first);
+            for (qint64 shift = -slackFrames; shift <= slackFrames; ++shift) {
+                const qint64 lastIndex = run.first - 1 - run.bufferStart - shift;
+                if (from - run.bufferStart - shift < 0 || lastIndex >= run.decoded)
+                    continue;
+                bool same = true;
+                for (qint64 frame = from; same && frame < run.first; ++frame)
+                    same = std::abs(run.buffer[frame - run.bufferStart - shift] - before.at(out, frame))
+                           <= SoundDecoder::reseekRounding;
+                if (same) {
+                    run.shift = shift;
+                    ++matches;
+                }
+            }
+            if (matches != 1) {
+                placed = false;
+                break;
+            }
+            run.decoded = std::clamp<qint64>(run.bufferStart + run.shift + run.decoded - run.first, 0,
+                                             run.last - run.first);
+        }
         frames = run.first + run.decoded;
         if (run.decoded < run.last - run.first)
             break;
     }
+    if (!placed) {
+        // Silence, or a stream that differs after a seek: decoded in one pass.
+        frames = decodeRun(descriptor, 0, announcedFrames, channel, out);
+        done.clear();
+    }
+    ParallelRuns::run(qint64(done.size()), 1, [&](qint64 firstRun, qint64 lastRun) {
+        for (qint64 k = firstRun; k < lastRun; ++k) {
+            const Run& run = done[std::size_t(k)];
+            if (run.buffer && run.first < frames) {
+                const qreal* from = run.buffer.get() + (run.first - run.bufferStart - run.shift);
+                std::copy(from, from + std::min(run.decoded, frames - run.first), out + run.first);
+            }
+        }
+    });
     values.resize(int(channels + frames));
     return values;
 }

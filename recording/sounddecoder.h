@@ -35,8 +35,15 @@ public:
     // channel -1. Integer samples are scaled into [-1, 1) by their width,
     // floating-point samples taken as they are, only those that are no number
     // or infinite read as 0. Decoding stops at the first fault in the stream,
-    // keeping what came before it.
+    // keeping what came before it. Values are those of one pass through the
+    // stream, but for MP3's rounding (reseekRounding).
     QVector<qreal> decode(int channel = 0);
+
+    // How far an MP3 value decoded after a seek may lie from the one a single
+    // pass gives: the decoder's filter bank may start on the other of its two
+    // phases, which rounds its floats otherwise (by some 1e-7, a 300th of a
+    // 16-bit step). Runs decoded apart are placed within it.
+    static constexpr qreal reseekRounding = 1.0 / (1 << 20);
 
 private:
     QFile file;

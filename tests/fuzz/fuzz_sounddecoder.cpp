@@ -4,7 +4,8 @@
 //
 // The input is the whole file. Whatever it holds, the values are the leading
 // zeros, then finite numbers, no more than the header announced, each the
-// value libsndfile gives for that frame when it reads the file in one pass.
+// value libsndfile gives for that frame when it reads the file in one pass
+// (within MP3's rounding after a seek).
 
 #include "tests/fuzz/fuzzcheck.h"
 #include "tests/fuzz/fuzzinputfile.h"
@@ -43,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (decoder.frames() > mostFrames)
         return 0;
 
+    // MP3 decoded in runs may round otherwise than in one pass.
+    qreal tolerance = 0.0;
+    {
+        SF_INFO info = {};
+        SNDFILE* sound = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        KORIMO_FUZZ_CHECK(sound);
+        sf_close(sound);
+        if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
+            tolerance = SoundDecoder::reseekRounding;
+    }
     for (const int channel : {0, channels - 1, -1}) {
         const QVector<qreal> values = decoder.decode(channel);
         KORIMO_FUZZ_CHECK(values.size() >= channels && values.size() <= channels + decoder.frames());
@@ -51,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QVector<qreal> direct = soundFileValues(path, channel);
         KORIMO_FUZZ_CHECK(direct.size() >= values.size());
         for (int i = channels; i < values.size(); ++i)
-            KORIMO_FUZZ_CHECK(values.at(i) == (std::isfinite(direct.at(i)) ? direct.at(i) : 0.0));
+            KORIMO_FUZZ_CHECK(std::abs(values.at(i) - (std::isfinite(direct.at(i)) ? direct.at(i) : 0.0)) <= tolerance);
     }
     return 0;
 }

@@ -99,8 +99,10 @@ void TestSoundDecoder::decodesAsLibsndfileReads()
         QCOMPARE(expected.size(), int(channels + decoder.frames()));
         const QVector<qreal> values = decoder.decode(channel);
         QCOMPARE(values.size(), expected.size());
+        // MP3 decoded in runs may round otherwise than in one pass.
+        const qreal tolerance = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG ? SoundDecoder::reseekRounding : 0.0;
         for (int i = 0; i < values.size(); ++i) {
-            if (values.at(i) != expected.at(i))
+            if (std::abs(values.at(i) - expected.at(i)) > tolerance)
                 QFAIL(qPrintable(QStringLiteral("channel %1, value %2: %3, libsndfile reads %4")
                                      .arg(channel)
                                      .arg(i)
