@@ -31,6 +31,7 @@
 #include "tests/support/soundserver.h"
 #include "recording/track.h"
 #include "recording/wavfile.h"
+#include "tests/support/soundfilewriter.h"
 #include "tests/support/wavwriter.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,24 @@ QString wavName(int minutes)
     return QStringLiteral("/sons/mono-44100hz-16bit-%1min.wav").arg(minutes);
 }
 
+// The ten-minute recording decoded through libsndfile: 1 FLAC, 2 MP3.
+const char* const decodedForms[] = {nullptr, "flac", "mp3"};
+const char* const decodedSpecies[] = {nullptr, "Dix minutes FLAC", "Dix minutes MP3"};
+
+QString decodedName(int form)
+{
+    return QStringLiteral("/sons/mono-44100hz-10min.%1").arg(QLatin1String(decodedForms[form]));
+}
+
+// The same samples as the WAV file, in the decoded form.
+void writeDecoded(const QString& wavPath, const QString& path, int form)
+{
+    const QVector<qreal> values = soundFileValues(wavPath, 0);
+    std::vector<double> frames(values.cbegin() + 1, values.cend());
+    const int format = form == 1 ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) : (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    writeSoundFile(path, format, 1, sampleRate, frames);
+}
+
 void writeWav(const QString& path, int frames)
 {
     QFile file(path);
@@ -149,6 +168,12 @@ struct Recordings
             species.insert("credits", "Enregistrement de synth\u00e8se");
             species.insert("description", "Un son glissant, pour mesurer le chargement.");
             family.insert(speciesOfMinutes(minutes), species);
+        }
+        for (int form : {1, 2}) {
+            writeDecoded(dataDir + wavName(10), dataDir + decodedName(form), form);
+            QJsonObject species;
+            species.insert("sons", QJsonArray{decodedName(form), decodedName(form)});
+            family.insert(decodedSpecies[form], species);
         }
         QJsonObject both;
         both.insert("image", "/images/1min.png");
@@ -502,6 +527,46 @@ BENCHMARK(BM_AppLoad)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
+
+// The ten-minute load of the same file again, decoded from FLAC (1) or MP3 (2),
+// to set beside BM_AppLoad/10/0, the same samples as 16-bit WAV.
+void BM_AppLoadDecoded(benchmark::State& state)
+{
+    const int form = int(state.range(0));
+    prepareApplication();
+    SoundServer::instance().ensure();
+    Window window(recordings().dataDir);
+    LoadProbe probe(window);
+    if (!probe.choose(decodedSpecies[form]).finished) {
+        state.SkipWithError("the first load did not finish");
+        return;
+    }
+    if (window.audioPlot->graph(0)->dataCount() != 10 * 60 * sampleRate + 1) {
+        state.SkipWithError("the decoded recording has another length than the WAV one");
+        return;
+    }
+    settle(200);
+    double read = 0;
+    int loads = 0;
+    int index = 0;
+    for (auto _ : state) {
+        index = 1 - index;
+        const LoadTimes times = probe.run(index);
+        if (!times.finished) {
+            state.SkipWithError("a load did not finish within two minutes");
+            return;
+        }
+        state.SetIterationTime(times.mapFilled / 1000.0);
+        read += times.recordRead;
+        loads += 1;
+        state.PauseTiming();
+        settle(100);
+        state.ResumeTiming();
+    }
+    state.counters["read_ms"] = read / loads;
+    state.SetLabel(std::string("10 min, same file again, ") + decodedForms[form]);
+}
+BENCHMARK(BM_AppLoadDecoded)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // --- The stages on their own objects ----------------------------------------
 

@@ -149,6 +149,11 @@ void printSummary(std::ostream& out, const Results& results)
     line(out, "load 10 min / bare FFTW loop on all cores", load10 / bare10All, 2, "");
     line(out, "load 10 min / load 1 min, after the other length", growth, 2, "", "<= 12", growth <= 12);
     line(out, "load 10 min / load 1 min, same file again", load10Same / load1Same, 2, "");
+    for (const char* form : {"1", "2"}) {
+        const double ratio = results.time(std::string("BM_AppLoadDecoded/") + form) / load10Same;
+        line(out, std::string("load 10 min ") + (form[0] == '1' ? "FLAC" : "MP3") + " / WAV, same file again", ratio, 2,
+             "", "<= 2", ratio <= 2);
+    }
     line(out, "GUI block loading 10 min / 1 min", block10 / block1, 2, "");
     // Resident memory differs by a few pages from one run to the next.
     const bool noHigherAfter = peakAfter <= peak * 1.01;
