@@ -95,7 +95,9 @@ constexpr int analysisCount = int(sizeof(analyses) / sizeof(analyses[0]));
 
 SpectrogramWidget::SpectrogramWidget()
 {
-    zoomX = true;
+    // The modes the menu's panel shows at start: horizontal on, vertical off,
+    // for the wheel and the drag as for the zoom steps.
+    zoom(true, false);
 
     colorMap = levelMap = new LevelMap(customPlot->xAxis, customPlot->yAxis);
     colorScale = new QCPColorScale(customPlot);

@@ -4,6 +4,8 @@
 #include "recording/track.h"
 
 #include <QtTest>
+#include <QApplication>
+#include <QWheelEvent>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -237,15 +239,26 @@ void TestSpectrogramWidget::zoomStepScalesTimeOnlyAtStart()
 {
     SpectrogramWidget widget;
     QCustomPlot* plot = plotOf(&widget);
-    // The plot base's interactions are kept: wheel in both directions, drag across.
+    // In the panel's modes at start, horizontal only: the wheel and the drag
+    // go across, as the zoom step does.
     QCOMPARE(plot->interactions(), QCP::Interactions(QCP::iRangeZoom | QCP::iRangeDrag));
-    QCOMPARE(plot->axisRect(0)->rangeZoom(), Qt::Horizontal | Qt::Vertical);
+    QCOMPARE(plot->axisRect(0)->rangeZoom(), Qt::Orientations(Qt::Horizontal));
     QCOMPARE(plot->axisRect(0)->rangeDrag(), Qt::Orientations(Qt::Horizontal));
 
     plot->xAxis->setRange(0, 10);
     plot->yAxis->setRange(0, 10);
     widget.zoomSpectro(true);
     QCOMPARE(plot->xAxis->range(), QCPRange(0.75, 9.25));
+    QCOMPARE(plot->yAxis->range(), QCPRange(0, 10));
+
+    // One notch of the wheel over the map zooms the time axis alone.
+    widget.resize(600, 400);
+    plot->replot();
+    const QPoint middle = plot->axisRect()->center();
+    QWheelEvent wheel(middle, plot->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &wheel);
+    QVERIFY(plot->xAxis->range().size() < 8.5);
     QCOMPARE(plot->yAxis->range(), QCPRange(0, 10));
 }
 

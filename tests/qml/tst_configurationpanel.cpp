@@ -224,14 +224,15 @@ void TestConfigurationPanel::atStartNothingIsSent()
     QVERIFY(!menu->item(QStringLiteral("checkY"))->property("checked").toBool());
 
     // The rate stays the player's default and the plots keep the modes of their
-    // own construction: the spectrogram drags horizontally and its wheel zooms
-    // both ways, the waveform does not drag and zooms horizontally.
+    // own construction, which are those the panel shows: the spectrogram
+    // drags and its wheel zooms horizontally, the waveform does not drag and
+    // zooms horizontally.
     QCOMPARE(menu->player()->playbackRate(), 1.0);
     QCustomPlot* spectro = spectroPlot();
     QVERIFY(spectro->interactions().testFlag(QCP::iRangeDrag));
     QVERIFY(spectro->interactions().testFlag(QCP::iRangeZoom));
     QCOMPARE(spectro->axisRect()->rangeDrag(), Qt::Horizontal);
-    QCOMPARE(spectro->axisRect()->rangeZoom(), Qt::Horizontal | Qt::Vertical);
+    QCOMPARE(spectro->axisRect()->rangeZoom(), Qt::Orientations(Qt::Horizontal));
     QCustomPlot* wave = wavePlot();
     QVERIFY(!wave->interactions().testFlag(QCP::iRangeDrag));
     QVERIFY(wave->interactions().testFlag(QCP::iRangeZoom));
@@ -405,8 +406,7 @@ void TestConfigurationPanel::zoomModes_data()
         << Qt::Orientations(Qt::Horizontal);
     QTest::newRow("then uncheck X") << QStringList{"checkY", "checkX"} << true << Qt::Orientations(Qt::Vertical)
                                     << false << Qt::Orientations(Qt::Horizontal);
-    QTest::newRow("uncheck X alone") << QStringList{"checkX"} << false
-                                     << Qt::Orientations(Qt::Horizontal | Qt::Vertical) << false
+    QTest::newRow("uncheck X alone") << QStringList{"checkX"} << false << Qt::Orientations(Qt::Horizontal) << false
                                      << Qt::Orientations(Qt::Horizontal);
     QTest::newRow("uncheck and check X") << QStringList{"checkX", "checkX"} << true << Qt::Orientations(Qt::Horizontal)
                                          << true << Qt::Orientations(Qt::Horizontal);
