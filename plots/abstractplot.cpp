@@ -77,6 +77,10 @@ AbstractPlot::AbstractPlot()
     customPlot->layer(readoutLayerName)->setMode(QCPLayer::lmBuffered);
 
     connect(customPlot->xAxis, SIGNAL(rangeChanged(QCPRange)), this, SIGNAL(axisChange(QCPRange)));
+    // A range past the recording is moved back at once; the axis announces its
+    // range by reference, so the other plot is handed the one kept.
+    connect(customPlot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            &AbstractPlot::keepWithinTimeSpan);
     // A replot draws the cursor layer anew (and follows a resize); a range
     // change moves the cursor's column under the same position.
     const auto forgetDrawnColumn = [this] { drawnColumnKnown = false; };
@@ -228,8 +232,33 @@ void AbstractPlot::zoomSpectro(bool value)
 
 void AbstractPlot::moveAxis(QCPRange range)
 {
+    following = true;
     customPlot->xAxis->setRange(range);
+    following = false;
     replotShown();
+}
+
+void AbstractPlot::setTimeSpan(const QCPRange& span)
+{
+    timeSpan = span;
+    timeSpanKnown = span.size() > 0;
+}
+
+void AbstractPlot::keepWithinTimeSpan(const QCPRange& range)
+{
+    if (!timeSpanKnown || following)
+        return;
+    QCPRange kept;
+    if (range.size() >= timeSpan.size())
+        kept = timeSpan;
+    else if (range.lower < timeSpan.lower)
+        kept = QCPRange(timeSpan.lower, timeSpan.lower + range.size());
+    else if (range.upper > timeSpan.upper)
+        kept = QCPRange(timeSpan.upper - range.size(), timeSpan.upper);
+    else
+        return;
+    // Setting it announces it again, and it is then within the span.
+    customPlot->xAxis->setRange(kept);
 }
 
 void AbstractPlot::setReplotsMerged(bool merged)

@@ -33,6 +33,12 @@ public:
     // else is waiting there, the spectrogram's levels among them.)
     void setReplotsMerged(bool merged);
 
+    // The time the recording shown spans, in seconds: the range the user's
+    // zoom and drag may show is kept within it, with its width when it fits.
+    // An empty span (no recording) keeps nothing. A range taken from the other
+    // plot is taken as it comes.
+    void setTimeSpan(const QCPRange& span);
+
 signals:
     void axisChange(QCPRange);
 
@@ -79,6 +85,14 @@ protected:
     QRect cursorStrip() const;
 
 private:
+    // Moves a range that reaches past the time span back within it.
+    void keepWithinTimeSpan(const QCPRange& range);
+
+    QCPRange timeSpan;
+    bool timeSpanKnown = false;
+    // While moveAxis sets the range the other plot has.
+    bool following = false;
+
     // The pixel column the cursor at its current position is drawn in, or
     // hiddenColumn when it falls outside the axis rectangle.
     int cursorColumn() const;

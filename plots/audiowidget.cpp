@@ -119,6 +119,7 @@ void AudioWidget::updateGraph()
 
     if (sampleRate <= 0) {
         // Without a usable time step there is no time to place the values at.
+        setTimeSpan(QCPRange());
         showLevelsUpTo(0);
         replotShown();
         return;
@@ -153,6 +154,7 @@ void AudioWidget::updateGraph()
             peak = std::max(peak, runPeak);
     }
 
+    setTimeSpan(QCPRange(0, count * step));
     customPlot->xAxis->setRange(0, count * step);
     showLevelsUpTo(peak);
     replotShown();
@@ -169,6 +171,7 @@ void AudioWidget::clearTrack()
     titleText.clear();
     title->setText(QString());
     customPlot->graph(0)->data()->set(QVector<QCPGraphData>(), true);
+    setTimeSpan(QCPRange());
     showLevelsUpTo(0);
     customPlot->replot();
 }

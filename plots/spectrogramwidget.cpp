@@ -223,7 +223,9 @@ void SpectrogramWidget::setAxis()
         untakenCells = GridCells::of(grid);
         firstUntakenCell = 0;
     }
-    grid->setRange(QCPRange(0, frameCount * (step / double(sampleRate))), QCPRange(0, sampleRate / 2));
+    const QCPRange times(0, frameCount * (step / double(sampleRate)));
+    grid->setRange(times, QCPRange(0, sampleRate / 2));
+    setTimeSpan(times);
     if (kilohertz != (sampleRate / 2 > hertzBandTop)) {
         kilohertz = !kilohertz;
         showFrequencyUnit();
@@ -319,6 +321,7 @@ void SpectrogramWidget::showLogFrequencies()
 void SpectrogramWidget::clearTrack()
 {
     frameCount = 0;
+    setTimeSpan(QCPRange());
     levelMap->setCleared(true);
     colorMap->data()->setSize(0, binsPerFrame);
     // An empty grid is not drawn, so its picture would stay until the next one.

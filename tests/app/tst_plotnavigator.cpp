@@ -316,7 +316,9 @@ void TestPlotNavigator::playbackTurnsPages_data()
         << false << true << 10.0 << 12.0 << 30.5 << 30.8 << 30.0 << 32.0;
     QTest::newRow("cursor behind: the page that holds it") << false << true << 10.0 << 12.0 << 5.0 << 5.3 << 4.0 << 6.0;
     QTest::newRow("following off") << false << false << 10.0 << 12.0 << 11.6 << 12.3 << 10.0 << 12.0;
-    QTest::newRow("whole recording in view") << false << true << -5.0 << 605.0 << 11.6 << 12.3 << -5.0 << 605.0;
+    // Asked for more than the recording, the plots show it whole, 0 to the
+    // spectrogram's last frame.
+    QTest::newRow("whole recording in view") << false << true << -5.0 << 605.0 << 11.6 << 12.3 << 0.0 << 599.99;
 }
 
 void TestPlotNavigator::playbackTurnsPages()

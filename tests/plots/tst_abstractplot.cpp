@@ -2,6 +2,8 @@
 #include "tests/plots/plotfixture.h"
 
 #include <QtTest>
+#include <QApplication>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 using plotfixture::cursorsOf;
@@ -30,6 +32,9 @@ private slots:
     void zoomSpectroScalesAxesInMode();
     void zoomActivationZoomsInAndKeepsMode();
     void moveAxisEmitsOnlyOnChange();
+    void rangeKeptWithinTimeSpan_data();
+    void rangeKeptWithinTimeSpan();
+    void wheelOutStopsAtTheRecording();
     void axisChangeFollowsBySignatureStrings();
     void cursorSpansAnyVerticalRange_data();
     void cursorSpansAnyVerticalRange();
@@ -277,6 +282,65 @@ void TestAbstractPlot::zoomActivationZoomsInAndKeepsMode()
     const QCPRange zoomed = plot->xAxis->range();
     widget.zoomSpectro(true);
     QCOMPARE(plot->xAxis->range(), zoomed);
+}
+
+void TestAbstractPlot::rangeKeptWithinTimeSpan_data()
+{
+    QTest::addColumn<QCPRange>("span"); // empty: no recording
+    QTest::addColumn<QCPRange>("asked");
+    QTest::addColumn<bool>("followed"); // set through moveAxis, as the other plot's
+    QTest::addColumn<QCPRange>("shown");
+
+    const QCPRange span(0, 10);
+    QTest::newRow("within") << span << QCPRange(2, 5) << false << QCPRange(2, 5);
+    QTest::newRow("before the start") << span << QCPRange(-2, 3) << false << QCPRange(0, 5);
+    QTest::newRow("after the end") << span << QCPRange(8, 12) << false << QCPRange(6, 10);
+    QTest::newRow("wider than the recording") << span << QCPRange(-1, 12) << false << span;
+    QTest::newRow("as wide, shifted") << span << QCPRange(1, 11) << false << span;
+    QTest::newRow("another span") << QCPRange(0, 3.5) << QCPRange(3, 4) << false << QCPRange(2.5, 3.5);
+    QTest::newRow("no recording") << QCPRange() << QCPRange(-2, 3) << false << QCPRange(-2, 3);
+    QTest::newRow("the other plot's range") << span << QCPRange(-2, 3) << true << QCPRange(-2, 3);
+}
+
+// The range the axis ends up with, and the last one it announced to the other plot.
+void TestAbstractPlot::rangeKeptWithinTimeSpan()
+{
+    QFETCH(QCPRange, span);
+    QFETCH(QCPRange, asked);
+    QFETCH(bool, followed);
+    QFETCH(QCPRange, shown);
+
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    widget.setTimeSpan(span);
+    plot->xAxis->setRange(4, 4.5);
+    QSignalSpy changes(&widget, &AbstractPlot::axisChange);
+    if (followed)
+        widget.moveAxis(asked);
+    else
+        plot->xAxis->setRange(asked);
+    QCOMPARE(plot->xAxis->range(), shown);
+    QVERIFY(!changes.isEmpty());
+    QCOMPARE(changes.last().at(0).value<QCPRange>(), shown);
+}
+
+void TestAbstractPlot::wheelOutStopsAtTheRecording()
+{
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    widget.resize(600, 400);
+    widget.setTimeSpan(QCPRange(0, 10));
+    plot->xAxis->setRange(0, 4);
+    plot->replot();
+    const QPoint nearStart(plot->axisRect()->left() + 20, plot->axisRect()->center().y());
+    for (int notch = 0; notch < 12; ++notch) {
+        QWheelEvent wheel(nearStart, plot->mapToGlobal(nearStart), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(plot, &wheel);
+        QVERIFY(plot->xAxis->range().lower >= 0);
+        QVERIFY(plot->xAxis->range().upper <= 10);
+    }
+    QCOMPARE(plot->xAxis->range(), QCPRange(0, 10));
 }
 
 void TestAbstractPlot::moveAxisEmitsOnlyOnChange()

@@ -829,7 +829,9 @@ void TestSpectrogramWidget::readoutTellsTheCellUnderThePointer()
     const QCPColorMapData* grid = spectrogram.map()->data();
     const double time = frame * grid->keyRange().size() / (grid->keySize() - 1);
     const double frequency = bin * grid->valueRange().size() / (grid->valueSize() - 1);
-    plot->xAxis->setRange(time - 0.02, time + 0.02);
+    // Around the last cell the range reaches past the map's end, as the
+    // waveform's range it follows may.
+    spectrogram.widget.moveAxis(QCPRange(time - 0.02, time + 0.02));
     plot->yAxis->setRange(frequency - 40, frequency + 40);
     plot->replot();
 
