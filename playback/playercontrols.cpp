@@ -303,6 +303,7 @@ void PlayerControls::playClicked()
         if (playlist->currentIndex() < 0) {
             playlist->setCurrentIndex(0);
         } else if (failed) {
+            emit newPlaybackProblem(QString());
             WavFile file(nullptr);
             const bool read = file.load(fileNameOf(playlist->currentMedia()));
             handToPlayer(read ? &file : nullptr);
@@ -485,7 +486,7 @@ void PlayerControls::playerFailed()
         return;
     const QString fileName = fileNameOf(media);
     if (mediaPlayed)
-        emit newProblem(interruptedText(fileName));
+        emit newPlaybackProblem(interruptedText(fileName));
     else if (player->mediaStatus() == QMediaPlayer::InvalidMedia)
         emit newProblem(unplayableText(fileName));
 }

@@ -90,6 +90,10 @@ signals:
     // mono recording or one not read), the index of the one shown, and what
     // the recording line says of them ("stéréo, canal gauche"; empty for mono).
     void newChannels(QStringList choices, int shown, QString description);
+    // The current recording, shown and playing, stopped on the way: problem
+    // is the French line that says why (the sound server went away). It
+    // stays shown, and play tries it again, announcing an empty problem.
+    void newPlaybackProblem(QString problem);
 
 public slots:
     void setState(QMediaPlayer::State state);

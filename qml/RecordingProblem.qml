@@ -3,8 +3,8 @@ import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
 
 // The line under the species' name that says why the current recording is not
-// drawn (unreadable, too long, or not playable), as the player controls word
-// it. It goes when a recording is drawn or another species is chosen. Follows
+// drawn (unreadable, too long, or not playable), or why it stopped playing, as
+// the player controls word it. It goes when a recording is drawn or another species is chosen. Follows
 // the context properties playercontrols and jsoncare.
 Label {
     id: problemLine
@@ -24,6 +24,7 @@ Label {
     Connections {
         target: playercontrols
         function onNewProblem(problem) { problemLine.text = problem }
+        function onNewPlaybackProblem(problem) { problemLine.text = problem }
         function onNewTrack() { problemLine.text = "" }
     }
 

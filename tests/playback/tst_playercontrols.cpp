@@ -253,9 +253,13 @@ void TestPlayerControls::interface()
     };
     // Signals the program adds after those of the menu's interface; moc puts
     // every signal before the slots.
-    const QStringList addedSignals{"newProblem(QString)", "newCurrentFile(int,int,QString)",
-                                   "newVolume(int)",      "newPlaybackRates()",
-                                   "newRateIndex(int)",   "newChannels(QStringList,int,QString)"};
+    const QStringList addedSignals{"newProblem(QString)",
+                                   "newCurrentFile(int,int,QString)",
+                                   "newVolume(int)",
+                                   "newPlaybackRates()",
+                                   "newRateIndex(int)",
+                                   "newChannels(QStringList,int,QString)",
+                                   "newPlaybackProblem(QString)"};
     QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size() + addedSignals.size());
     for (int i = 0; i < expected.size(); ++i) {
         const int index = i < 8 ? i : i + addedSignals.size();
@@ -283,6 +287,7 @@ void TestPlayerControls::interface()
     QCOMPARE(names("newCurrentFile(int,int,QString)"), (QList<QByteArray>{"indexFile", "nbfiles", "fileName"}));
     QCOMPARE(names("newVolume(int)"), (QList<QByteArray>{"value"}));
     QCOMPARE(names("newRateIndex(int)"), (QList<QByteArray>{"index"}));
+    QCOMPARE(names("newPlaybackProblem(QString)"), (QList<QByteArray>{"problem"}));
 
     QVERIFY(QMetaType::type("QMediaPlayer::State") != QMetaType::UnknownType);
     QCOMPARE(QMetaType::type("QMediaPlayer::State"), qMetaTypeId<QMediaPlayer::State>());
@@ -1089,7 +1094,7 @@ void TestPlayerControls::errorsStayOnTheirRecording()
 }
 
 // The sound server going away while a recording plays stops it there, with
-// the reason; once the server is back, play plays the same recording again.
+// the reason, and leaves it shown; once the server is back, play plays the same recording again.
 void TestPlayerControls::soundServerLostAndBack()
 {
     // A server of this test's own, which it ends and starts again, not the
@@ -1110,7 +1115,8 @@ void TestPlayerControls::soundServerLostAndBack()
 
     setPaths({recording("long-mono.wav", 30.0), recording("next.wav", 0.3)});
     controls->loadFiles();
-    QSignalSpy problems(controls.get(), &PlayerControls::newProblem);
+    QSignalSpy problems(controls.get(), &PlayerControls::newPlaybackProblem);
+    QSignalSpy notShown(controls.get(), &PlayerControls::newProblem);
     controls->playClicked();
     PLAYER_VERIFY(player, player->position() > 200);
 
@@ -1119,12 +1125,15 @@ void TestPlayerControls::soundServerLostAndBack()
     QCOMPARE(problems.last().at(0).toString(),
              QStringLiteral("Lecture interrompue : long-mono.wav (la sortie son ne répond plus)"));
     QCOMPARE(playlist->currentIndex(), 0);
+    // Still shown: the recording itself is sound.
+    QVERIFY(notShown.isEmpty());
     PLAYER_COMPARE(player, player->state(), QMediaPlayer::StoppedState);
 
     QVERIFY2(server.restart().isEmpty(), "the sound server did not start again");
     controls->playClicked();
     PLAYER_VERIFY(player, player->state() == QMediaPlayer::PlayingState && player->position() > 200);
     QCOMPARE(playlist->currentIndex(), 0);
+    QCOMPARE(problems.last().at(0).toString(), QString());
 }
 
 // Every kind of bad file in one playlist between two good recordings: moving
