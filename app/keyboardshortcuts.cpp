@@ -71,6 +71,8 @@ KeyboardShortcuts::Action KeyboardShortcuts::actionFor(int key, Qt::KeyboardModi
         return Action::NextSpecies;
     case Qt::Key_F:
         return Action::Fit;
+    case Qt::Key_Z:
+        return Action::ZoomToSelection;
     default:
         return Action::Nothing;
     }
@@ -168,6 +170,8 @@ bool KeyboardShortcuts::activateFocusedControl(QKeyEvent* key)
 
 void KeyboardShortcuts::run(Action action)
 {
+    const Action previous = lastAction;
+    lastAction = action;
     switch (action) {
     case Action::Nothing:
         break;
@@ -175,8 +179,10 @@ void KeyboardShortcuts::run(Action action)
         controls->playClicked();
         break;
     case Action::Stop:
-        // As the stop button.
+        // As the stop button; the second in a row lets go of the selection too.
         controls->reloadBuffer(false);
+        if (previous == Action::Stop)
+            navigator->clearSelection();
         break;
     case Action::Back5:
         controls->skip(-5000);
@@ -216,6 +222,9 @@ void KeyboardShortcuts::run(Action action)
         break;
     case Action::Fit:
         navigator->fitToRecording();
+        break;
+    case Action::ZoomToSelection:
+        navigator->zoomToSelection();
         break;
     }
 }

@@ -4,7 +4,8 @@
 // The window's keys, wherever the focus is: Space plays or pauses, Escape
 // stops, Left and Right seek 5 s (1 s with Shift), Home goes back to the start,
 // Page Up and Page Down move through the playlist, Up and Down through the
-// species list, + and - step the speed, F fits both plots. A key it takes never
+// species list, + and - step the speed, F fits both plots, Z zooms them to the
+// selection; a second Escape in a row clears the selection. A key it takes never
 // reaches the focused control as well; Return or Enter acts on the focused
 // control instead (as Space would on its own). Keys go on to a text field that has the
 // focus where they edit its text, and to an open pop-up list. It watches the
@@ -44,6 +45,7 @@ public:
         Faster,
         Slower,
         Fit,
+        ZoomToSelection,
     };
 
     explicit KeyboardShortcuts(QWidget* window, QQuickWidget* menu, PlayerControls* controls, PlotNavigator* navigator,
@@ -79,6 +81,8 @@ private:
     int recordingCount = 0;
     // Keys whose press was taken: their release is taken too.
     QSet<int> pressed;
+    // The action of the last key taken, for the second Escape.
+    Action lastAction = Action::Nothing;
     // While the focused control is handed its Space, that Space is its own.
     bool handingOn = false;
 };

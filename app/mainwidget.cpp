@@ -64,7 +64,7 @@ MainWidget::MainWidget(QString dataDir)
     connect(playerControls, &PlayerControls::newProblem, plotSelection, &PlotSelection::clear);
 
     plotNavigator = new PlotNavigator(
-        playerControls, audioWidget, spectrogramWidget, [this] { return spectroMain; }, this);
+        playerControls, audioWidget, spectrogramWidget, plotSelection, [this] { return spectroMain; }, this);
 
     auto* view = new MenuView();
     view->setClearColor(plotstyle::background);

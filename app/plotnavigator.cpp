@@ -2,6 +2,7 @@
 
 #include "plots/audiowidget.h"
 #include "playback/playercontrols.h"
+#include "plots/plotselection.h"
 #include "plots/spectrogramwidget.h"
 
 #include <QMouseEvent>
@@ -19,15 +20,18 @@ bool contains(const QCPRange& outer, const QCPRange& inner)
 } // namespace
 
 PlotNavigator::PlotNavigator(PlayerControls* controls, AudioWidget* waveform, SpectrogramWidget* spectrogram,
-                             LeaderQuery spectrogramLeads, QObject* parent)
+                             PlotSelection* selection, LeaderQuery spectrogramLeads, QObject* parent)
     : QObject(parent)
     , controls(controls)
     , waveform(waveform)
     , spectrogram(spectrogram)
+    , plotSelection(selection)
     , spectrogramLeads(std::move(spectrogramLeads))
 {
-    for (AbstractPlot* plot : {static_cast<AbstractPlot*>(waveform), static_cast<AbstractPlot*>(spectrogram)})
+    for (AbstractPlot* plot : {static_cast<AbstractPlot*>(waveform), static_cast<AbstractPlot*>(spectrogram)}) {
         plot->plot()->installEventFilter(this);
+        plot->showSelection(selection);
+    }
     // The menu's play button goes by the same report.
     connect(controls, &PlayerControls::newState, this, [this](bool stoppedOrPaused) { playing = !stoppedOrPaused; });
     connect(controls, &PlayerControls::newPosition, this, &PlotNavigator::followPosition);
@@ -107,6 +111,109 @@ void PlotNavigator::fitToRecording()
     }
 }
 
+PlotSelection* PlotNavigator::selection() const
+{
+    return plotSelection;
+}
+
+void PlotNavigator::clearSelection()
+{
+    plotSelection->clear();
+}
+
+void PlotNavigator::zoomToSelection()
+{
+    if (!plotSelection->active())
+        return;
+    const QCPRange times(plotSelection->start(), plotSelection->end());
+    AbstractPlot* lead = leader();
+    AbstractPlot* other = follower();
+    lead->plot()->xAxis->setRange(times);
+    other->plot()->xAxis->setRange(times);
+    if (plotSelection->hasBand())
+        static_cast<AbstractPlot*>(spectrogram)
+            ->plot()
+            ->yAxis->setRange(plotSelection->lowHz(), plotSelection->highHz());
+    for (AbstractPlot* plot : {lead, other})
+        plot->plot()->replot();
+}
+
+bool PlotNavigator::showsBand(QCustomPlot* plot) const
+{
+    return plot == static_cast<AbstractPlot*>(spectrogram)->plot();
+}
+
+bool PlotNavigator::edgeDragAt(QCustomPlot* plot, QPoint point, SelectionDrag& drag) const
+{
+    if (!plotSelection->active())
+        return false;
+    drag.plot = plot;
+    drag.box = plotSelection->hasBand();
+    drag.start = plotSelection->start();
+    drag.end = plotSelection->end();
+    drag.low = plotSelection->lowHz();
+    drag.high = plotSelection->highHz();
+    const bool boxShown = drag.box && showsBand(plot);
+    const double startX = plot->xAxis->coordToPixel(drag.start);
+    const double endX = plot->xAxis->coordToPixel(drag.end);
+    const double lowY = boxShown ? plot->yAxis->coordToPixel(drag.low) : 0;
+    const double highY = boxShown ? plot->yAxis->coordToPixel(drag.high) : 0;
+    // Within the box's height (or anywhere on a band across the plot) for
+    // the time edges, within its width for the frequency edges.
+    const bool acrossTime = !boxShown || (point.y() >= highY - edgeReach && point.y() <= lowY + edgeReach);
+    const bool acrossBand = boxShown && point.x() >= startX - edgeReach && point.x() <= endX + edgeReach;
+    const auto near = [](double edge, int at) { return qAbs(edge - at) <= edgeReach; };
+    // The nearer time edge wins when a narrow selection puts both in reach.
+    if (acrossTime && (near(startX, point.x()) || near(endX, point.x()))) {
+        drag.movesTime = true;
+        drag.movesBand = false;
+        drag.anchorTime = qAbs(startX - point.x()) <= qAbs(endX - point.x()) ? drag.end : drag.start;
+        return true;
+    }
+    if (acrossBand && (near(lowY, point.y()) || near(highY, point.y()))) {
+        drag.movesTime = false;
+        drag.movesBand = true;
+        drag.anchorHz = qAbs(lowY - point.y()) <= qAbs(highY - point.y()) ? drag.high : drag.low;
+        return true;
+    }
+    return false;
+}
+
+bool PlotNavigator::startSelectionDrag(QCustomPlot* plot, QPoint point, Qt::KeyboardModifiers modifiers)
+{
+    if (!plot->axisRect()->rect().contains(point) || timeSpan(plot).size() <= 0)
+        return false;
+    SelectionDrag drag;
+    if (modifiers & Qt::ShiftModifier) {
+        drag.plot = plot;
+        drag.box = (modifiers & Qt::ControlModifier) && showsBand(plot);
+        drag.anchorTime = plot->xAxis->pixelToCoord(point.x());
+        drag.anchorHz = plot->yAxis->pixelToCoord(point.y());
+    } else if (!edgeDragAt(plot, point, drag)) {
+        return false;
+    }
+    selectionDrag = drag;
+    return true;
+}
+
+void PlotNavigator::moveSelectionDrag(QPoint point)
+{
+    SelectionDrag& drag = selectionDrag;
+    const QCPRange span = timeSpan(drag.plot);
+    const double seconds = qBound(span.lower, drag.plot->xAxis->pixelToCoord(point.x()), span.upper);
+    const double start = drag.movesTime ? drag.anchorTime : drag.start;
+    const double end = drag.movesTime ? seconds : drag.end;
+    if (!drag.box) {
+        plotSelection->setRange(start, end);
+        return;
+    }
+    const QCPRange band = dataSpan(drag.plot, Qt::Vertical);
+    const double hertz = qBound(band.lower, drag.plot->yAxis->pixelToCoord(point.y()), band.upper);
+    const double low = drag.movesBand ? drag.anchorHz : drag.low;
+    const double high = drag.movesBand ? hertz : drag.high;
+    plotSelection->setBox(start, end, low, high);
+}
+
 void PlotNavigator::seekTo(QCustomPlot* plot, QPoint point)
 {
     if (!plot->axisRect()->rect().contains(point))
@@ -128,14 +235,39 @@ bool PlotNavigator::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            pressedPlot = plot;
-            pressPoint = mouse->pos();
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        // The plot never sees a selection drag, which would pan it.
+        if (startSelectionDrag(plot, mouse->pos(), mouse->modifiers())) {
+            pressedPlot = nullptr;
+            return true;
+        }
+        pressedPlot = plot;
+        pressPoint = mouse->pos();
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (selectionDrag.plot == plot) {
+            moveSelectionDrag(mouse->pos());
+            return true;
+        }
+        if (mouse->buttons() == Qt::NoButton) {
+            SelectionDrag edge;
+            if (edgeDragAt(plot, mouse->pos(), edge) && plot->axisRect()->rect().contains(mouse->pos()))
+                plot->setCursor(edge.movesTime ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+            else
+                plot->unsetCursor();
         }
         break;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && selectionDrag.plot == plot) {
+            moveSelectionDrag(mouse->pos());
+            selectionDrag = SelectionDrag();
+            return true;
+        }
         if (mouse->button() != Qt::LeftButton || pressedPlot != plot)
             break;
         pressedPlot = nullptr;

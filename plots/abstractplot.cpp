@@ -3,6 +3,7 @@
 #include "plots/layerrepaint.h"
 #include "plots/plotstyle.h"
 #include "plots/plotreadout.h"
+#include "plots/plotselection.h"
 #include "plots/waveformgraph.h"
 
 #include <QVBoxLayout>
@@ -93,6 +94,52 @@ AbstractPlot::AbstractPlot()
 }
 
 AbstractPlot::~AbstractPlot() = default;
+
+void AbstractPlot::showSelection(const PlotSelection* selection)
+{
+    if (this->selection)
+        disconnect(this->selection, nullptr, this, nullptr);
+    this->selection = selection;
+    if (selection)
+        connect(selection, &PlotSelection::changed, this, &AbstractPlot::drawSelection);
+    if (!selectionBand) {
+        // Made after the graph and the map, on their layer, so drawn over
+        // them and under the cursor; it changes only with the selection.
+        selectionBand = new QCPItemRect(customPlot);
+        selectionBand->setLayer(customPlot->layer("main"));
+        selectionBand->setClipToAxisRect(true);
+        selectionBand->setSelectable(false);
+        selectionBand->setPen(QPen(plotstyle::selectionEdge, 1));
+        selectionBand->setBrush(QBrush(plotstyle::selectionFill));
+        selectionBand->setVisible(false);
+    }
+    drawSelection();
+}
+
+bool AbstractPlot::showsFrequencies() const
+{
+    return false;
+}
+
+void AbstractPlot::drawSelection()
+{
+    const bool shown = selection && selection->active();
+    if (!shown && !selectionBand->visible())
+        return;
+    selectionBand->setVisible(shown);
+    if (shown) {
+        const bool box = selection->hasBand() && showsFrequencies();
+        for (QCPItemPosition* corner : {selectionBand->topLeft, selectionBand->bottomRight}) {
+            corner->setTypeX(QCPItemPosition::ptPlotCoords);
+            corner->setTypeY(box ? QCPItemPosition::ptPlotCoords : QCPItemPosition::ptAxisRectRatio);
+        }
+        // Beyond the axis rectangle's top and bottom by a pixel or so, so that
+        // a band across the height shows no edge there.
+        selectionBand->topLeft->setCoords(selection->start(), box ? selection->highHz() : -0.01);
+        selectionBand->bottomRight->setCoords(selection->end(), box ? selection->lowHz() : 1.01);
+    }
+    replotShown();
+}
 
 QCustomPlot* AbstractPlot::plot() const
 {

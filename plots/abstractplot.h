@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class PlotReadout;
+class PlotSelection;
 
 class AbstractPlot : public QWidget
 {
@@ -38,6 +39,14 @@ public:
     // An empty span (no recording) keeps nothing. A range taken from the other
     // plot is taken as it comes.
     void setTimeSpan(const QCPRange& span);
+
+    // Draws the selection over the plot as a translucent band across its
+    // height, or a box where the plot shows frequencies and the selection has
+    // a band, and follows its changes. The selection outlives the plot.
+    void showSelection(const PlotSelection* selection);
+    // Whether the vertical axis is a frequency in Hz, on which a selection's
+    // band is drawn.
+    virtual bool showsFrequencies() const;
 
 signals:
     void axisChange(QCPRange);
@@ -92,6 +101,11 @@ private:
     bool timeSpanKnown = false;
     // While moveAxis sets the range the other plot has.
     bool following = false;
+
+    void drawSelection();
+
+    const PlotSelection* selection = nullptr;
+    QCPItemRect* selectionBand = nullptr;
 
     // The pixel column the cursor at its current position is drawn in, or
     // hiddenColumn when it falls outside the axis rectangle.

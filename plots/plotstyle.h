@@ -40,6 +40,12 @@ inline const QColor cursorOnLight(Qt::black);
 
 inline const QColor cursorOnDark(Qt::white);
 
+// The selection: a blue that shows through on the white waveform and on the
+// spectrogram's gradients alike.
+inline const QColor selectionFill(0x2a, 0x7f, 0xff, 60);
+
+inline const QColor selectionEdge(0x2a, 0x7f, 0xff, 220);
+
 // A function: fonts are not made before the application.
 inline QFont titleFont()
 {

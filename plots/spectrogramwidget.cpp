@@ -514,3 +514,8 @@ void SpectrogramWidget::reverseColor()
     colorScale->setGradient(gradient.inverted());
     customPlot->replot();
 }
+
+bool SpectrogramWidget::showsFrequencies() const
+{
+    return true;
+}

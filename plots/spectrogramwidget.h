@@ -55,6 +55,8 @@ public:
     // held while the waveform's points for it are made.
     void prepareForTrack();
 
+    bool showsFrequencies() const override;
+
 signals:
     // Another analysis was chosen: the current recording is to be computed
     // again with it, and its levels then arrive through plot() as usual.

@@ -16,6 +16,7 @@ Popup {
     readonly property var entries: [
         ["Espace", "Lecture / pause"],
         ["Échap", "Arrêt"],
+        ["Échap deux fois", "Effacer la sélection"],
         ["← / →", "Reculer / avancer de 5 s"],
         ["Maj + ← / →", "Reculer / avancer de 1 s"],
         ["Début", "Retour au début de l'enregistrement"],
@@ -23,11 +24,14 @@ Popup {
         ["↑ / ↓", "Espèce précédente / suivante de la liste"],
         ["+ / −", "Vitesse de lecture supérieure / inférieure"],
         ["F", "Ajuster les deux graphes à tout l'enregistrement"],
+        ["Z", "Zoomer les deux graphes sur la sélection"],
         ["Tab", "Passer d'un contrôle à l'autre"],
         ["Entrée", "Activer le contrôle encadré"],
         ["Clic sur un graphe", "Aller à l'instant sous le pointeur"],
         ["Double-clic sur un graphe", "Ajuster les deux graphes à tout l'enregistrement"],
-        ["Glisser, molette", "Déplacer, zoomer"]
+        ["Glisser, molette", "Déplacer, zoomer"],
+        ["Maj + glisser", "Sélectionner une durée (glisser ses bords la change)"],
+        ["Ctrl + Maj + glisser", "Sélectionner un cadre sur le spectrogramme"]
     ]
 
     // A menu too narrow for the list wraps its texts, one too short scrolls it.

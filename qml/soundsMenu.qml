@@ -53,6 +53,7 @@ Item {
                 + minimumPictureHeight + minimumGap + speciesCard.textHeight
                 + transportBar.rowsHeight + minimumGap
                 + controlVisibility.implicitHeight + 2 * minimumGap
+                + (selectionBox.visible ? selectionBox.implicitHeight + minimumGap : 0)
         var panel = control.visible ? Math.min(control.implicitHeight, 150) : 0
         return 2 * rowE.anchors.margins + Math.max(left, middle, panel)
     }
@@ -177,6 +178,11 @@ Item {
 
                     onClicked: shortcutHelp.open()
                 }
+            }
+
+            SelectionBox {
+                id: selectionBox
+                Layout.alignment: Qt.AlignHCenter
             }
         }
 

@@ -1,6 +1,7 @@
-// Seeking, fitting and following with the plots, through the real main window:
-// clicks, drags, wheel turns and double-clicks at known axis coordinates on a
-// ten-minute recording, and the player position and ranges read back.
+// Seeking, fitting, following and selecting with the plots, through the real
+// main window: clicks, drags, wheel turns and double-clicks at known axis
+// coordinates on a ten-minute recording, and the player position, ranges and
+// selection read back.
 #include "tests/support/menufixture.h"
 #include "tests/support/playerprogress.h"
 
@@ -8,6 +9,7 @@
 #include "app/mainwidget.h"
 #include "playback/playercontrols.h"
 #include "app/plotnavigator.h"
+#include "plots/plotselection.h"
 #include "plots/spectrogramwidget.h"
 
 #include <QJsonArray>
@@ -28,20 +30,31 @@ constexpr int longSeconds = 600;
 // How far a seek may land from the time asked for.
 constexpr qint64 seekTolerance = 50;
 
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint point, Qt::MouseButtons buttons)
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint point, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, point, widget->mapToGlobal(point), button, buttons, Qt::NoModifier);
+    QMouseEvent event(type, point, widget->mapToGlobal(point), button, buttons, modifiers);
     QApplication::sendEvent(widget, &event);
 }
 
 // A press, moves to `to` in a few steps, and a release, as a hand makes them.
-void drag(QWidget* widget, QPoint from, QPoint to)
+void drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
     for (int step = 1; step <= 4; ++step)
-        sendMouse(widget, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
-    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        sendMouse(widget, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton, modifiers);
+    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
+}
+
+// The band a plot draws the selection with.
+QCPItemRect* bandOf(QCustomPlot* plot)
+{
+    for (int i = 0; i < plot->itemCount(); ++i) {
+        if (auto* rect = qobject_cast<QCPItemRect*>(plot->item(i)))
+            return rect;
+    }
+    return nullptr;
 }
 
 QString show(const QCPRange& range)
@@ -56,6 +69,11 @@ QPoint pointAt(QCustomPlot* plot, double seconds)
 {
     const QRect area = plot->axisRect()->rect();
     return QPoint(qRound(plot->xAxis->coordToPixel(seconds)), area.center().y());
+}
+
+QPoint pointAt(QCustomPlot* plot, double seconds, double value)
+{
+    return QPoint(qRound(plot->xAxis->coordToPixel(seconds)), qRound(plot->yAxis->coordToPixel(value)));
 }
 
 } // namespace
@@ -77,6 +95,14 @@ private slots:
     void doubleClickFitsBothPlots();
     void playbackTurnsPages_data();
     void playbackTurnsPages();
+    void shiftDragSelectsOnBothPlots_data();
+    void shiftDragSelectsOnBothPlots();
+    void edgesOfTheSelectionDrag_data();
+    void edgesOfTheSelectionDrag();
+    void zoomToSelection_data();
+    void zoomToSelection();
+    void selectionClears_data();
+    void selectionClears();
 
 private:
     QCustomPlot* plotNamed(const QString& name) const;
@@ -86,8 +112,23 @@ private:
     void playFrom(qint64 milliseconds);
     qint64 position() const;
 
+    // The pixel of a plot's time axis, in seconds: the most a drag's ends may
+    // be read off by.
+    static double pixelSeconds(QCustomPlot* plot);
+    PlotSelection* selection() const;
+
     PlotNavigator* navigator = nullptr;
 };
+
+double TestPlotNavigator::pixelSeconds(QCustomPlot* plot)
+{
+    return plot->xAxis->range().size() / plot->axisRect()->width();
+}
+
+PlotSelection* TestPlotNavigator::selection() const
+{
+    return menu->window().selection();
+}
 
 void TestPlotNavigator::initTestCase()
 {
@@ -353,6 +394,234 @@ void TestPlotNavigator::playbackTurnsPages()
     PLAYER_VERIFY(menu->player(), !reports.isEmpty() && reports.last().first().toDouble() > until);
     COMPARE_RANGE(leaderPlot()->xAxis->range(), QCPRange(expectedFrom, expectedTo));
     COMPARE_RANGE(followerPlot()->xAxis->range(), QCPRange(expectedFrom, expectedTo));
+}
+
+void TestPlotNavigator::shiftDragSelectsOnBothPlots_data()
+{
+    QTest::addColumn<QString>("plot");
+    QTest::addColumn<bool>("swapped");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("box");
+
+    const int shift = Qt::ShiftModifier;
+    const int both = Qt::ShiftModifier | Qt::ControlModifier;
+    QTest::newRow("spectrogram") << "spectrogram" << false << shift << false;
+    QTest::newRow("waveform") << "waveform" << false << shift << false;
+    QTest::newRow("spectrogram, plots swapped") << "spectrogram" << true << shift << false;
+    QTest::newRow("waveform, plots swapped") << "waveform" << true << shift << false;
+    QTest::newRow("box on the spectrogram") << "spectrogram" << false << both << true;
+    QTest::newRow("box on the spectrogram, plots swapped") << "spectrogram" << true << both << true;
+    QTest::newRow("Ctrl on the waveform: a time range") << "waveform" << false << both << false;
+}
+
+// From 200 s to 140 s (leftwards) and, on the spectrogram, 3000 Hz to 1000 Hz;
+// neither plot pans and nothing seeks.
+void TestPlotNavigator::shiftDragSelectsOnBothPlots()
+{
+    QFETCH(QString, plot);
+    QFETCH(bool, swapped);
+    QFETCH(int, modifiers);
+    QFETCH(bool, box);
+
+    if (swapped)
+        menu->window().reverseGraph();
+    leaderPlot()->xAxis->setRange(100, 300);
+    QCustomPlot* target = plotNamed(plot);
+    QCustomPlot* other = target == leaderPlot() ? followerPlot() : leaderPlot();
+    for (QCustomPlot* each : {target, other})
+        each->replot();
+    menu->playerControls()->seekMilliseconds(0);
+    const qint64 before = position();
+    const bool spectrogram = plot == QLatin1String("spectrogram");
+    const QPoint from = spectrogram ? pointAt(target, 200, 3000) : pointAt(target, 200);
+    const QPoint to = spectrogram ? pointAt(target, 140, 1000) : pointAt(target, 140);
+    drag(target, from, to, Qt::KeyboardModifiers(modifiers));
+
+    QVERIFY(selection()->active());
+    const double slack = pixelSeconds(target);
+    QVERIFY2(qAbs(selection()->start() - 140) <= slack, qPrintable(QString::number(selection()->start())));
+    QVERIFY2(qAbs(selection()->end() - 200) <= slack, qPrintable(QString::number(selection()->end())));
+    QCOMPARE(selection()->hasBand(), box);
+    if (box) {
+        const double hertzSlack = target->yAxis->range().size() / target->axisRect()->height();
+        QVERIFY2(qAbs(selection()->lowHz() - 1000) <= hertzSlack, qPrintable(QString::number(selection()->lowHz())));
+        QVERIFY2(qAbs(selection()->highHz() - 3000) <= hertzSlack, qPrintable(QString::number(selection()->highHz())));
+    }
+    COMPARE_RANGE(target->xAxis->range(), QCPRange(100, 300));
+    COMPARE_RANGE(other->xAxis->range(), QCPRange(100, 300));
+
+    // Both plots draw it: across the waveform's height, as a box on the
+    // spectrogram when it has a band.
+    QCustomPlot* spectro = plotNamed("spectrogram");
+    for (QCustomPlot* each : {target, other}) {
+        QCPItemRect* band = bandOf(each);
+        QVERIFY(band);
+        QVERIFY(band->visible());
+        QCOMPARE(band->topLeft->coords().x(), selection()->start());
+        QCOMPARE(band->bottomRight->coords().x(), selection()->end());
+        const bool drawnAsBox = box && each == spectro;
+        QCOMPARE(band->topLeft->typeY(), drawnAsBox ? QCPItemPosition::ptPlotCoords : QCPItemPosition::ptAxisRectRatio);
+        if (drawnAsBox)
+            QCOMPARE(band->topLeft->coords().y(), selection()->highHz());
+        // Drawn where the selection lies, in the colour of the band.
+        const QImage picture = each->toPixmap().toImage();
+        const int middle = qRound(each->xAxis->coordToPixel(170));
+        const int row = drawnAsBox ? qRound(each->yAxis->coordToPixel(2000)) : each->axisRect()->rect().center().y();
+        const int outside = qRound(each->xAxis->coordToPixel(250));
+        QVERIFY2(picture.pixelColor(middle, row) != picture.pixelColor(outside, row), "the band is not drawn");
+    }
+    QTest::qWait(200);
+    QCOMPARE(position(), before);
+}
+
+void TestPlotNavigator::edgesOfTheSelectionDrag_data()
+{
+    QTest::addColumn<QString>("plot");
+    QTest::addColumn<bool>("box");
+    QTest::addColumn<QString>("edge");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("end");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+
+    // The selection is 150 … 200 s (1000 … 3000 Hz for a box); each edge is
+    // dragged 20 s (500 Hz) outwards, the start past the end.
+    QTest::newRow("end, waveform") << "waveform" << false << "end" << 150.0 << 220.0 << 0.0 << 0.0;
+    QTest::newRow("start, spectrogram") << "spectrogram" << false << "start" << 130.0 << 200.0 << 0.0 << 0.0;
+    QTest::newRow("start past the end") << "waveform" << false << "start past end" << 200.0 << 230.0 << 0.0 << 0.0;
+    QTest::newRow("end of a box") << "spectrogram" << true << "end" << 150.0 << 220.0 << 1000.0 << 3000.0;
+    QTest::newRow("top of a box") << "spectrogram" << true << "high" << 150.0 << 200.0 << 1000.0 << 3500.0;
+    QTest::newRow("bottom of a box") << "spectrogram" << true << "low" << 150.0 << 200.0 << 500.0 << 3000.0;
+}
+
+void TestPlotNavigator::edgesOfTheSelectionDrag()
+{
+    QFETCH(QString, plot);
+    QFETCH(bool, box);
+    QFETCH(QString, edge);
+    QFETCH(double, start);
+    QFETCH(double, end);
+    QFETCH(double, low);
+    QFETCH(double, high);
+
+    leaderPlot()->xAxis->setRange(100, 300);
+    QCustomPlot* target = plotNamed(plot);
+    target->replot();
+    if (box)
+        selection()->setBox(150, 200, 1000, 3000);
+    else
+        selection()->setRange(150, 200);
+
+    QPoint from;
+    QPoint to;
+    if (edge == QLatin1String("end")) {
+        from = pointAt(target, 200, 2000);
+        to = pointAt(target, 220, 2000);
+    } else if (edge == QLatin1String("start")) {
+        from = pointAt(target, 150, 2000);
+        to = pointAt(target, 130, 2000);
+    } else if (edge == QLatin1String("start past end")) {
+        from = pointAt(target, 150);
+        to = pointAt(target, 230);
+    } else if (edge == QLatin1String("high")) {
+        from = pointAt(target, 175, 3000);
+        to = pointAt(target, 175, 3500);
+    } else {
+        from = pointAt(target, 175, 1000);
+        to = pointAt(target, 175, 500);
+    }
+    if (plot == QLatin1String("waveform")) {
+        from.setY(target->axisRect()->rect().center().y());
+        to.setY(from.y());
+    }
+    drag(target, from, to);
+
+    const double slack = pixelSeconds(target);
+    QVERIFY2(qAbs(selection()->start() - start) <= slack, qPrintable(QString::number(selection()->start())));
+    QVERIFY2(qAbs(selection()->end() - end) <= slack, qPrintable(QString::number(selection()->end())));
+    QCOMPARE(selection()->hasBand(), box);
+    if (box) {
+        const double hertzSlack = target->yAxis->range().size() / target->axisRect()->height();
+        QVERIFY2(qAbs(selection()->lowHz() - low) <= hertzSlack, qPrintable(QString::number(selection()->lowHz())));
+        QVERIFY2(qAbs(selection()->highHz() - high) <= hertzSlack, qPrintable(QString::number(selection()->highHz())));
+    }
+    // The edge's drag is no pan.
+    COMPARE_RANGE(target->xAxis->range(), QCPRange(100, 300));
+}
+
+void TestPlotNavigator::zoomToSelection_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("box");
+    QTest::addColumn<bool>("swapped");
+    QTest::newRow("Z, time range") << "key" << false << false;
+    QTest::newRow("Z, box, plots swapped") << "key" << true << true;
+    QTest::newRow("button, box") << "button" << true << false;
+}
+
+void TestPlotNavigator::zoomToSelection()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, box);
+    QFETCH(bool, swapped);
+
+    if (swapped)
+        menu->window().reverseGraph();
+    QCustomPlot* spectro = plotNamed("spectrogram");
+    const QCPRange frequencies = spectro->yAxis->range();
+    if (box)
+        selection()->setBox(12.5, 14.25, 1200, 2400);
+    else
+        selection()->setRange(12.5, 14.25);
+    if (how == QLatin1String("key")) {
+        QApplication::setActiveWindow(&menu->window());
+        QTest::keyClick(&menu->window(), Qt::Key_Z);
+    } else {
+        QQuickItem* button = menu->item(QStringLiteral("zoomSelectionButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        menu->click(button);
+    }
+    COMPARE_RANGE(leaderPlot()->xAxis->range(), QCPRange(12.5, 14.25));
+    COMPARE_RANGE(followerPlot()->xAxis->range(), QCPRange(12.5, 14.25));
+    COMPARE_RANGE(spectro->yAxis->range(), box ? QCPRange(1200, 2400) : frequencies);
+}
+
+void TestPlotNavigator::selectionClears_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("clears");
+    QTest::newRow("one Escape stops only") << "Escape" << false;
+    QTest::newRow("a second Escape") << "Escape Escape" << true;
+    QTest::newRow("Escape, Space, Escape") << "Escape Space Escape" << false;
+    QTest::newRow("the button") << "button" << true;
+    QTest::newRow("a new recording") << "recording" << true;
+}
+
+void TestPlotNavigator::selectionClears()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, clears);
+
+    playFrom(3000);
+    selection()->setBox(1, 2, 100, 200);
+    QApplication::setActiveWindow(&menu->window());
+    if (how == QLatin1String("button")) {
+        QQuickItem* button = menu->item(QStringLiteral("clearSelectionButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        menu->click(button);
+    } else if (how == QLatin1String("recording")) {
+        chooseLongRecording();
+    } else {
+        for (const QString& key : how.split(QLatin1Char(' ')))
+            QTest::keyClick(&menu->window(), key == QLatin1String("Space") ? Qt::Key_Space : Qt::Key_Escape);
+        // Escape stops as it did.
+        PLAYER_VERIFY(menu->player(), menu->player()->state() != QMediaPlayer::PlayingState);
+    }
+    QCOMPARE(!selection()->active(), clears);
+    for (QCustomPlot* each : {plotNamed("waveform"), plotNamed("spectrogram")})
+        QCOMPARE(bandOf(each)->visible(), !clears);
 }
 
 QTEST_MAIN(TestPlotNavigator)
