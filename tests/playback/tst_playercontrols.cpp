@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -532,14 +534,28 @@ void TestPlayerControls::pitchHeardAtEachSpeed()
     QVERIFY(capture.waitForFinished(5000));
     controls->reloadBuffer(false);
 
-    // The last half second taken, well inside the playing.
+    // The last half second of sound taken, well inside the playing. On a busy
+    // machine the server fills what the player did not send in time with
+    // silence: those 10-ms blocks are left out, or their gaps would chop the
+    // tone into another one.
     const QByteArray bytes = capture.readAllStandardOutput();
     const int count = captureRate / 2;
-    QVERIFY2(bytes.size() >= 2 * (count + captureRate / 2), qPrintable(QString("%1 bytes taken").arg(bytes.size())));
-    std::vector<double> samples(std::size_t(count), 0.0);
-    const auto* raw = reinterpret_cast<const uchar*>(bytes.constData()) + bytes.size() - 2 * count;
-    for (int i = 0; i < count; ++i)
-        samples[std::size_t(i)] = qFromLittleEndian<qint16>(raw + 2 * i);
+    const int block = captureRate / 100;
+    const auto* raw = reinterpret_cast<const uchar*>(bytes.constData());
+    std::vector<double> samples;
+    for (int end = int(bytes.size() / 2) / block * block; end >= block && int(samples.size()) < count; end -= block) {
+        double power = 0;
+        for (int i = end - block; i < end; ++i)
+            power += std::pow(double(qFromLittleEndian<qint16>(raw + 2 * i)), 2);
+        if (power / block < 100.0 * 100.0)
+            continue;
+        for (int i = end - 1; i >= end - block; --i)
+            samples.push_back(qFromLittleEndian<qint16>(raw + 2 * i));
+    }
+    QVERIFY2(int(samples.size()) >= count,
+             qPrintable(QString("%1 bytes taken, %2 samples of sound").arg(bytes.size()).arg(samples.size())));
+    samples.resize(std::size_t(count));
+    std::reverse(samples.begin(), samples.end());
     // The strongest frequency in 10 Hz steps up to 20 kHz.
     double strongest = 0, strongestPower = 0;
     for (double f = 100; f < 20000; f += 10) {
