@@ -62,6 +62,7 @@ bool writeFiles(const QString& data)
 {
     return sourcetree::put(data + "/sons/merle.wav", goodWav()) && sourcetree::put(data + "/sons/grive.wav", goodWav())
            && sourcetree::put(data + "/sons/flottant.wav", floatWav())
+           && sourcetree::put(data + "/sons/casse.wav", "pas un enregistrement\n")
            && sourcetree::put(data + "/images/merle.png", sourcetree::picture("PNG"))
            && sourcetree::put(data + "/images/grive.jpg", sourcetree::picture("JPEG"))
            && sourcetree::put(data + "/images/abimee.png", "not a picture") && writeRefusedPictures(data);
@@ -140,7 +141,7 @@ void TestCatalogueCheck::eachProblemOnce_data()
   "Oiseaux": {
     "Merle noir": {"image": "/images/merle.png", "sons": ["/sons/merle.wav"], "credits": 12},
     "Grive musicienne": {"image": "/images/grive.jpg", "sons": ["/sons/absent.wav"]},
-    "Pic vert": {"image": "/images/merle.png", "sons": ["/sons/flottant.wav"]},
+    "Pic vert": {"image": "/images/merle.png", "sons": ["/sons/flottant.wav", "/sons/casse.wav"]},
     "Rouge-gorge": {"image": "/images/absente.png", "sons": ["/sons/grive.wav"]},
     "Mésange": {"image": "/images/abimee.png", "sons": ["/sons/grive.wav"]}
   },
@@ -151,8 +152,9 @@ void TestCatalogueCheck::eachProblemOnce_data()
         << QStringList{"famille Mammifères : doit être un objet (ses espèces), c'est un texte",
                        "Oiseaux / Merle noir : « credits » doit être un texte, c'est un nombre",
                        "Oiseaux / Grive musicienne : enregistrement « /sons/absent.wav » absent",
-                       "Oiseaux / Pic vert : enregistrement « /sons/flottant.wav » refusé : échantillons en virgule "
-                       "flottante",
+                       // Floating-point samples korimo decodes; a text file neither of its readers reads.
+                       "Oiseaux / Pic vert : enregistrement « /sons/casse.wav » refusé : ni un fichier WAV, ni "
+                       "un son d'un autre format que libsndfile décode (FLAC, Ogg, MP3, AIFF…)",
                        "Oiseaux / Rouge-gorge : image « /images/absente.png » absente",
                        "Oiseaux / Mésange : image « /images/abimee.png » illisible",
                        "Passereaux / Merle noir : aussi dans la famille « Oiseaux »"};

@@ -137,7 +137,8 @@ void TestCatalogueCommand::importThenCheck()
     const QString data = m_dir.filePath(QStringLiteral("data"));
     Run run = runTool({"import", m_source, data});
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.out.contains("1 espèce(s), 1 enregistrement(s) dont 1 converti(s)"), qPrintable(run.out));
+    // The FLAC file is copied as it is: korimo reads it.
+    QVERIFY2(run.out.contains("1 espèce(s), 1 enregistrement(s) dont 0 converti(s)"), qPrintable(run.out));
 
     run = runTool({"check", data});
     QCOMPARE(run.status, 0);

@@ -43,6 +43,16 @@ QJsonObject catalogueOf(const QString& data)
     return QJsonDocument::fromJson(contents(data + "/korimo_data.json")).object();
 }
 
+// What korimo reads but converts for the media player.
+QByteArray bigEndianWavOf(double seconds)
+{
+    WavLayout layout;
+    layout.chunkId = "RIFX";
+    layout.sampleRate = 44100;
+    layout.samples = QByteArray(int(seconds * 44100) * 2, '\x11');
+    return layout.bytes();
+}
+
 QByteArray wavOf(double seconds)
 {
     WavLayout wav;
@@ -61,6 +71,7 @@ private slots:
     void filesNamedAsTheSampleCatalogueNamesThem_data();
     void filesNamedAsTheSampleCatalogueNamesThem();
     void importsEveryKindOfFile();
+    void unreadableRecordingsLeftOut();
     void mergesKeepingOrReplacing_data();
     void mergesKeepingOrReplacing();
     void failedImportChangesNothing_data();
@@ -138,9 +149,9 @@ void TestCatalogueImport::importsEveryKindOfFile()
     QVERIFY2(import.run(), qPrintable(import.errorString()));
     QCOMPARE(import.importedSpecies(), 4);
     QCOMPARE(import.importedRecordings(), 10);
-    // The 16-bit, 24-bit and LIST-chunk WAVs are copied; RIFX, float, sox's
-    // extensible 24-bit and the rest converted.
-    QCOMPARE(import.convertedRecordings(), 7);
+    // What korimo reads is copied, float, extensible, FLAC, Ogg and MP3 too;
+    // only the RIFX file, which the media player may not play, is converted.
+    QCOMPARE(import.convertedRecordings(), 1);
     // Nothing left out without a word.
     const QString notes = import.notes().join('\n');
     for (const char* leftOut : {"notes.odt", "lisez-moi.txt", "Sans enregistrement", "Latin-1"})
@@ -171,8 +182,6 @@ void TestCatalogueImport::importsEveryKindOfFile()
         QCOMPARE(paths.size(), expected.recordings);
         for (const QString& path : paths) {
             QVERIFY2(path.startsWith(data + "/sons/"), qPrintable(path));
-            WavFile file(nullptr);
-            QVERIFY2(file.load(path), qPrintable(path));
             QVERIFY2(RecordingVerdict(path).isAccepted(), qPrintable(path));
         }
         QVERIFY(pictures.last().first().toString().startsWith(data));
@@ -183,6 +192,14 @@ void TestCatalogueImport::importsEveryKindOfFile()
     const QStringList rainette = Track::instance()->getPaths();
     QCOMPARE(contents(rainette.first()), contents(m_source + "/Amphibiens/Rainette méridionale/1 chant.wav"));
     QCOMPARE(contents(rainette.at(3)), contents(m_source + "/Amphibiens/Rainette méridionale/4 chant 24 bits.wav"));
+    // The float WAV keeps its samples, the FLAC its compression: byte for byte.
+    service.sendPaths(QStringLiteral("Crapaud épineux"));
+    const QStringList crapaud = Track::instance()->getPaths();
+    QCOMPARE(crapaud.size(), 2);
+    QVERIFY2(crapaud.first().endsWith(".wav") && crapaud.last().endsWith(".flac"), qPrintable(crapaud.join(' ')));
+    QCOMPARE(contents(crapaud.first()), contents(m_source + "/Amphibiens/Crapaud épineux/flottant.wav"));
+    QCOMPARE(contents(crapaud.last()), contents(m_source + "/Amphibiens/Crapaud épineux/stéréo.flac"));
+    service.sendPaths(QStringLiteral("Rainette méridionale"));
     // The converted RIFX file is now an ordinary 16-bit one.
     WavFile converted(nullptr);
     QVERIFY(converted.load(rainette.at(2)));
@@ -248,6 +265,45 @@ void TestCatalogueImport::mergesKeepingOrReplacing()
     QCOMPARE(CatalogueCheck(data).outcome(), CatalogueCheck::Outcome::Clean);
 }
 
+// Files that neither korimo nor sox reads, among good ones, are left out with
+// their names and korimo's reason in French, never sox's English; a species
+// left with none is left out too; the import goes on.
+void TestCatalogueImport::unreadableRecordingsLeftOut()
+{
+    const QString source = folder(QStringLiteral("unreadable-source"));
+    const QString merle = source + "/Oiseaux/Merle noir/";
+    QVERIFY(sourcetree::put(merle + "a chant.wav", wavOf(0.05)));
+    QVERIFY(sourcetree::put(merle + "casse.wav", "pas un enregistrement\n"));
+    QVERIFY(sourcetree::put(merle + "z abîmé.flac", "fLaC but nothing else"));
+    QVERIFY(sourcetree::put(source + "/Oiseaux/Grive/seul casse.mp3", QByteArray(3000, 'x')));
+    const QString data = folder(QStringLiteral("unreadable-data"));
+    CatalogueImport import(source, data, false);
+    QVERIFY2(import.run(), qPrintable(import.errorString()));
+    QCOMPARE(import.importedSpecies(), 1);
+    QCOMPARE(import.importedRecordings(), 1);
+    QCOMPARE(import.convertedRecordings(), 0);
+
+    const QString notes = import.notes().join('\n');
+    QVERIFY2(notes.contains(QStringLiteral("Laissé de côté : %1casse.wav (ni korimo ni sox ne le lisent : ni un "
+                                           "fichier WAV, ni un son d'un autre format que libsndfile décode (FLAC, "
+                                           "Ogg, MP3, AIFF…))")
+                                .arg(merle)),
+             qPrintable(notes));
+    QVERIFY2(
+        notes.contains(QStringLiteral("Laissé de côté : %1z abîmé.flac (ni korimo ni sox ne le lisent : ").arg(merle)),
+        qPrintable(notes));
+    QVERIFY2(notes.contains(QStringLiteral("Laissé de côté : Oiseaux / Grive (aucun enregistrement lisible)")),
+             qPrintable(notes));
+    for (const char* english : {"sox FAIL", "formats:", "can't open", "no handler"})
+        QVERIFY2(!notes.contains(QLatin1String(english)), qPrintable(notes));
+
+    const QJsonObject oiseaux = catalogueOf(data).value("Oiseaux").toObject();
+    QCOMPARE(oiseaux.keys(), QStringList{"Merle noir"});
+    QCOMPARE(oiseaux.value("Merle noir").toObject().value("sons").toArray(),
+             QJsonArray{"/sons/oiseaux/merle-noir/a-chant.wav"});
+    QCOMPARE(CatalogueCheck(data).outcome(), CatalogueCheck::Outcome::Clean);
+}
+
 void TestCatalogueImport::failedImportChangesNothing_data()
 {
     QTest::addColumn<QString>("brokenFile");
@@ -256,8 +312,6 @@ void TestCatalogueImport::failedImportChangesNothing_data()
     QTest::addColumn<QString>("error");
 
     // The broken file sorts after good ones, so that the run fails half-way.
-    QTest::newRow("recording sox cannot read") << QStringLiteral("Oiseaux/Merle noir/z abîmé.flac")
-                                               << QByteArray("fLaC but nothing else") << QByteArray() << "sox";
     QTest::newRow("picture that is none")
         << QStringLiteral("Oiseaux/Merle noir/merle.png") << QByteArray("not a picture") << QByteArray() << "image";
     // A few kilobytes whose decoder would take gigabytes: judged before it is decoded.
@@ -550,7 +604,7 @@ void TestCatalogueImport::failedWriteChangesNothing()
     if (trouble == QLatin1String("copy"))
         QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/b.wav", wavOf(250)));
     else if (trouble == QLatin1String("sox"))
-        QVERIFY(sourcetree::sound(source + "/Oiseaux/Merle noir/b.flac", {}, 90).isEmpty());
+        QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/b.wav", bigEndianWavOf(90)));
     else if (trouble == QLatin1String("catalogue"))
         QVERIFY(sourcetree::put(source + "/Oiseaux/Merle noir/description.txt", QByteArray(100000, 'x')));
 

@@ -52,13 +52,15 @@ void TestRecordingVerdict::judgesAsTheProgramReads_data()
 
     // Refused by the reader itself.
     QTest::newRow("35 bytes") << plain.bytes().left(35) << false << refused << "trop court";
-    QTest::newRow("not RIFF") << QByteArray(64, 'x') << false << refused << "RIFF";
+    QTest::newRow("not RIFF") << QByteArray(64, 'x') << false << refused << "ni un fichier WAV, ni un son";
+    // Refused by the reader, decoded through libsndfile as the program does.
     QTest::newRow("LIST before fmt") << layout([](WavLayout& l) { l.chunksBeforeFormat = l.chunk("LIST", "abcd"); })
-                                     << false << refused << "n'est pas en tête";
+                                     << false << accepted << QString();
     QTest::newRow("float") << layout([](WavLayout& l) {
         l.formatCode = 3;
         l.bitsPerSample = 32;
-    }) << false << refused << "virgule flottante";
+    }) << false << accepted << QString();
+    // Refused by both.
     QTest::newRow("extensible") << layout([](WavLayout& l) {
         l.formatCode = 0xfffe;
         l.formatChunkSize = 40;
@@ -119,6 +121,7 @@ void TestRecordingVerdict::judgesAsTheProgramReads()
     QCOMPARE(verdict.kind(), kind);
     QCOMPARE(verdict.isAccepted(), kind == RecordingVerdict::Kind::Accepted);
     QCOMPARE(verdict.isCommonForm(), verdict.isAccepted() && !bytes.startsWith("RIFX"));
+    QCOMPARE(verdict.isDecoded(), verdict.isAccepted() && !readerAccepts);
     if (reason.isEmpty())
         QVERIFY(verdict.reason().isEmpty());
     else

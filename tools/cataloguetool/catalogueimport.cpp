@@ -30,11 +30,12 @@ const QString catalogueName = QStringLiteral("korimo_data.json");
 const QString soundsFolder = QStringLiteral("sons");
 const QString picturesFolder = QStringLiteral("images");
 
-// What sox reads with Debian's libsox-fmt-all; the rest of a species folder is
+// What libsndfile or sox (with Debian's libsox-fmt-all) reads; the rest of a species folder is
 // pictures, the two text files, or left out with a note.
-const QSet<QString> audioSuffixes = {QStringLiteral("wav"),  QStringLiteral("wave"), QStringLiteral("flac"),
-                                     QStringLiteral("ogg"),  QStringLiteral("mp3"),  QStringLiteral("aif"),
-                                     QStringLiteral("aiff"), QStringLiteral("au")};
+const QSet<QString> audioSuffixes = {QStringLiteral("wav"), QStringLiteral("wave"), QStringLiteral("flac"),
+                                     QStringLiteral("ogg"), QStringLiteral("oga"),  QStringLiteral("opus"),
+                                     QStringLiteral("mp3"), QStringLiteral("aif"),  QStringLiteral("aiff"),
+                                     QStringLiteral("au")};
 const QSet<QString> pictureSuffixes = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")};
 
 // Every entry of a folder, special files and hidden ones too, so that none is
@@ -324,6 +325,8 @@ bool CatalogueImport::merge(const QVector<SpeciesSource>& sources, QJsonObject* 
         QJsonObject entry;
         if (!importSpecies(source, &entry))
             return false;
+        if (entry.isEmpty())
+            continue;
         if (family.contains(source.species))
             m_notes.append(
                 QStringLiteral("Remplacée : %1 (ses anciens fichiers restent dans %2)").arg(where, m_dataDir));
@@ -346,7 +349,14 @@ bool CatalogueImport::importSpecies(const SpeciesSource& source, QJsonObject* en
         QString path;
         if (!importRecording(recording, soundFolder, &path))
             return false;
-        sounds.append(path);
+        if (!path.isEmpty())
+            sounds.append(path);
+    }
+    // Every recording left out: the species is too, its entry left empty.
+    if (sounds.isEmpty()) {
+        m_notes.append(QStringLiteral("Laissé de côté : %1 (aucun enregistrement lisible)")
+                           .arg(place(source.family, source.species)));
+        return true;
     }
     entry->insert(QStringLiteral("sons"), sounds);
 
@@ -376,29 +386,49 @@ bool CatalogueImport::importRecording(const QString& source, const QString& fold
 {
     if (stopRequested())
         return false;
-    *path = freshPath(folder, PlainFileName::of(QFileInfo(source).completeBaseName()), QStringLiteral("wav"));
-    // korimo reads "RIFX" files too, but the media player may not play them.
-    if (isWav(source) && RecordingVerdict(source).isCommonForm()) {
+    const QString base = PlainFileName::of(QFileInfo(source).completeBaseName());
+    const RecordingVerdict verdict(source);
+    // What korimo reads is copied as it is, float samples and FLAC, MP3 or Ogg
+    // compression kept; korimo reads "RIFX" files too, but the media player
+    // may not play them.
+    if (verdict.isDecoded() || (isWav(source) && verdict.isCommonForm())) {
+        QString suffix = QFileInfo(source).suffix().toLower();
+        if (suffix == QLatin1String("wave"))
+            suffix = QStringLiteral("wav");
+        *path = freshPath(folder, base, suffix);
         if (!copyFile(source, *path))
             return false;
-    } else {
-        if (!makeStagedFolder(*path))
-            return false;
-        const QString target = m_stage + *path;
-        m_staged.append(*path);
-        const SoxConverter sox;
-        QString error;
-        if (!sox.convert(source, target, &error, [this] { return m_stopRequested && m_stopRequested(); })) {
-            if (stopRequested())
-                return false;
-            // The user knows the place the file was going to, not the hidden folder.
-            return fail(error.replace(m_stage, m_dataDir));
-        }
-        const RecordingVerdict converted(target);
-        if (!converted.isAccepted())
-            return fail(QStringLiteral("%1 converti par sox reste refusé : %2").arg(source, converted.reason()));
-        ++m_convertedRecordings;
+        ++m_importedRecordings;
+        return true;
     }
+    *path = freshPath(folder, base, QStringLiteral("wav"));
+    if (!makeStagedFolder(*path))
+        return false;
+    const QString target = m_stage + *path;
+    m_staged.append(*path);
+    const SoxConverter sox;
+    QString error;
+    bool inputRefused = false;
+    if (!sox.convert(
+            source, target, &error, [this] { return m_stopRequested && m_stopRequested(); }, &inputRefused)) {
+        if (stopRequested())
+            return false;
+        if (inputRefused) {
+            // A file neither korimo nor sox reads is left out like any other
+            // file the import cannot take, with korimo's reason.
+            m_notes.append(QStringLiteral("Laissé de côté : %1 (ni korimo ni sox ne le lisent : %2)")
+                               .arg(source, verdict.reason()));
+            m_staged.removeLast();
+            path->clear();
+            return true;
+        }
+        // The user knows the place the file was going to, not the hidden folder.
+        return fail(error.replace(m_stage, m_dataDir));
+    }
+    const RecordingVerdict converted(target);
+    if (!converted.isAccepted())
+        return fail(QStringLiteral("%1 converti par sox reste refusé : %2").arg(source, converted.reason()));
+    ++m_convertedRecordings;
     ++m_importedRecordings;
     return true;
 }

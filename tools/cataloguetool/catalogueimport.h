@@ -64,6 +64,8 @@ private:
     bool readExisting(QJsonObject* catalogue);
     bool merge(const QVector<SpeciesSource>& sources, QJsonObject* catalogue);
     bool importSpecies(const SpeciesSource& source, QJsonObject* entry);
+    // Copies or converts one recording to *path; *path empty when it is left
+    // out (neither korimo nor sox reads it). False when the import must stop.
     bool importRecording(const QString& source, const QString& folder, QString* path);
     bool copyFile(const QString& source, const QString& path);
     // The folder "/<relativeFolder>" in the hidden one, for `path` there.

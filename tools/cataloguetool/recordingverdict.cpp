@@ -1,6 +1,7 @@
 #include "tools/cataloguetool/recordingverdict.h"
 
 #include "recording/playbackform.h"
+#include "recording/sounddecoder.h"
 #include "recording/wavfile.h"
 #include "tools/cataloguetool/filereasons.h"
 
@@ -64,11 +65,19 @@ RecordingVerdict::RecordingVerdict(const QString& path)
 
     WavFile file(nullptr);
     if (!file.load(path)) {
-        if (!file.isOpen())
+        if (!file.isOpen()) {
             refuse(info.isFile() ? QStringLiteral("illisible (droits d'accès ?)")
                                  : QStringLiteral("ce n'est pas un fichier ordinaire"));
-        else
-            judgeRefusedHeader(path);
+            return;
+        }
+        SoundDecoder decoder;
+        if (decoder.load(path)) {
+            m_decoded = true;
+            if (decoder.frames() < 1)
+                refuse(QStringLiteral("libsndfile n'y trouve aucun échantillon"));
+            return;
+        }
+        judgeRefusedHeader(path);
         return;
     }
 
@@ -102,30 +111,37 @@ void RecordingVerdict::judgeRefusedHeader(const QString& path)
         return;
     }
     const QByteArray header = file.read(headerSize);
+    if (!header.startsWith("RIFF") && !header.startsWith("RIFX")) {
+        refuse(QStringLiteral("ni un fichier WAV, ni un son d'un autre format que libsndfile décode (FLAC, Ogg, "
+                              "MP3, AIFF…)"));
+        return;
+    }
     if (header.size() < headerSize) {
-        refuse(QStringLiteral("trop court pour un fichier WAV (%1 octets)").arg(file.size()));
+        refuseHeader(QStringLiteral("trop court pour un fichier WAV (%1 octets)").arg(file.size()));
         return;
     }
     const bool bigEndian = header.startsWith("RIFX");
-    if (!bigEndian && !header.startsWith("RIFF")) {
-        refuse(QStringLiteral("pas un fichier WAV (il ne commence pas par RIFF)"));
-        return;
-    }
     if (header.mid(12, 4) != "fmt ") {
-        refuse(QStringLiteral("le bloc « fmt » n'est pas en tête du fichier"));
+        refuseHeader(QStringLiteral("le bloc « fmt » n'est pas en tête du fichier"));
         return;
     }
     const char* code = header.constData() + 20;
     const quint16 formatCode = bigEndian ? qFromBigEndian<quint16>(code) : qFromLittleEndian<quint16>(code);
     if (formatCode > 1) {
-        refuse(QStringLiteral("%1 : korimo ne lit que le PCM en entiers").arg(formatCodeText(formatCode)));
+        refuseHeader(QStringLiteral("%1 : le lecteur WAV de korimo ne lit que le PCM en entiers")
+                         .arg(formatCodeText(formatCode)));
         return;
     }
-    refuse(QStringLiteral("en-tête coupé par la fin du fichier"));
+    refuseHeader(QStringLiteral("en-tête coupé par la fin du fichier"));
 }
 
 void RecordingVerdict::refuse(const QString& reason)
 {
     m_kind = Kind::Refused;
     m_reason = reason;
+}
+
+void RecordingVerdict::refuseHeader(const QString& reason)
+{
+    refuse(reason + QStringLiteral(", et libsndfile ne le lit pas non plus"));
 }

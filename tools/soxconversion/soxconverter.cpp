@@ -46,8 +46,10 @@ bool isWhole(const QString& path)
 } // namespace
 
 bool SoxConverter::convert(const QString& input, const QString& output, QString* error,
-                           const std::function<bool()>& stopRequested) const
+                           const std::function<bool()>& stopRequested, bool* inputRefused) const
 {
+    if (inputRefused)
+        *inputRefused = false;
     if (!isAvailable()) {
         *error = QStringLiteral("sox n'est pas installé (il convertit les sons en WAV)");
         return false;
@@ -89,6 +91,8 @@ bool SoxConverter::convert(const QString& input, const QString& output, QString*
         || complaint.contains(QLatin1String("FAIL")) || !isWhole(output)) {
         const QString said = complaint.isEmpty() ? QStringLiteral("fichier WAV incomplet") : complaint;
         const QString shortage = shortageAt(output);
+        if (inputRefused)
+            *inputRefused = shortage.isEmpty() && process.exitStatus() == QProcess::NormalExit;
         *error = QStringLiteral("sox n'a pas pu convertir %1 : %2")
                      .arg(input, shortage.isEmpty() ? said : shortage + QStringLiteral(" (") + said + QLatin1Char(')'));
         QFile::remove(output);

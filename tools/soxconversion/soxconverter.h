@@ -20,8 +20,10 @@ public:
     // Writes `output`; on failure removes what it wrote and says why in
     // `error`, in French, naming `input`. `stopRequested`, asked a few times
     // a second while sox runs, ends sox and the conversion when it says so.
+    // `inputRefused`, when given, tells a failure that is the input's (sox
+    // cannot read it) from one that is not (no room, sox stopped or missing).
     bool convert(const QString& input, const QString& output, QString* error,
-                 const std::function<bool()>& stopRequested = {}) const;
+                 const std::function<bool()>& stopRequested = {}, bool* inputRefused = nullptr) const;
 
 private:
     QString m_sox;
