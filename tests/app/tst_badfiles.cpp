@@ -56,6 +56,7 @@ class TestBadFiles : public QObject
 private slots:
     void initTestCase();
     void playlistOfBadFiles();
+    void missingFirstRecordingStaysCurrent();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -172,6 +173,12 @@ void TestBadFiles::playlistOfBadFiles()
         {write("mono-8000hz-8bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 8; })), true, 8001, 1.0, 99},
         {write("mono-8000hz-24bit.wav", layoutWith([](WavLayout& w) { w.bitsPerSample = 24; })), true, 2667, 0.33325,
          32},
+        // An odd data chunk's pad byte, the last in the file, is no sample.
+        {write("odd-mono-8000hz-8bit.wav", layoutWith([](WavLayout& w) {
+                                               w.bitsPerSample = 8;
+                                               w.samples.chop(3999);
+                                           }) + QByteArray(1, '\0')),
+         true, 4002, 0.500125, 49},
         // int(0.7 × 22050) is 15434 frames (0.7 is a little under 7/10); step 220.
         {write("last-stereo-22050hz-16bit.wav", good(22050, 2, 0.7)), true, 15436, 15435.0 / 22050, 69},
     };
@@ -265,6 +272,48 @@ void TestBadFiles::playlistOfBadFiles()
     controls->playClicked();
     PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
     QCOMPARE(playlist->currentIndex(), last);
+}
+
+// A species whose first recording is missing opens on it, saying so, and the
+// player's error keeps it there: the user moves on.
+void TestBadFiles::missingFirstRecordingStaysCurrent()
+{
+    const QString data = dir.path() + "/premier-absent";
+    QVERIFY(QDir().mkpath(data + "/sons"));
+    WavLayout layout;
+    layout.samples = toneSamples(0.3, 8000, 1);
+    QVERIFY(!writeFile(data + "/sons/b.wav", layout.bytes()).isEmpty());
+    QVERIFY(!writeFile(data + "/sons/c.wav", layout.bytes()).isEmpty());
+    QFile catalogue(data + "/korimo_data.json");
+    QVERIFY(catalogue.open(QIODevice::WriteOnly));
+    const QJsonArray sons{"/sons/absent.wav", "/sons/b.wav", "/sons/c.wav"};
+    catalogue.write(
+        QJsonDocument(QJsonObject{{"Essais", QJsonObject{{"Premier absent", QJsonObject{{"sons", sons}}}}}}).toJson());
+    catalogue.close();
+
+    MainWidget window(data);
+    window.show();
+    auto* player = window.findChild<QMediaPlayer*>();
+    QMediaPlaylist* playlist = player->parent()->findChild<QMediaPlaylist*>();
+    auto* controls = window.findChild<PlayerControls*>();
+    auto* service = qobject_cast<JsonCaretaker*>(
+        window.findChild<QQuickWidget*>()->rootContext()->contextProperty("jsoncare").value<QObject*>());
+    QVERIFY(service);
+    QSignalSpy problems(controls, &PlayerControls::newProblem);
+    QSignalSpy lines(controls, &PlayerControls::newCurrentFile);
+
+    service->sendPaths("Premier absent");
+    PLAYER_VERIFY(player, player->mediaStatus() == QMediaPlayer::InvalidMedia && problems.size() >= 2);
+    QCOMPARE(playlist->currentIndex(), 0);
+    QCOMPARE(lines.last(), (QList<QVariant>{0, 3, QStringLiteral("absent.wav")}));
+    QCOMPARE(problems.first().at(0).toString(), QStringLiteral("Enregistrement illisible : absent.wav"));
+    QCOMPARE(problems.last().at(0).toString(), QStringLiteral("Lecture impossible : absent.wav"));
+
+    controls->next();
+    QCOMPARE(playlist->currentIndex(), 1);
+    QCOMPARE(lines.last(), (QList<QVariant>{1, 3, QStringLiteral("b.wav")}));
+    controls->playClicked();
+    PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
 }
 
 QTEST_MAIN(TestBadFiles)
