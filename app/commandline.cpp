@@ -18,6 +18,8 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& workingDir
     m_parser.addOption(m_help);
     m_parser.addOption(m_version);
     m_parser.addOption(m_data);
+    for (const QCommandLineOption& option : qtOptions())
+        m_parser.addOption(option);
     m_parser.parse(arguments);
 
     m_dataDir = workingDirectory + QStringLiteral("/data");
@@ -34,12 +36,63 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& workingDir
             m_dataDir = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(folder));
         }
     }
+    const QStringList unknown = m_parser.unknownOptionNames();
+    if (m_action == Action::Run && !unknown.isEmpty()) {
+        m_action = Action::Fail;
+        const QString name = unknown.first();
+        m_error = QStringLiteral("Option inconnue « ") + (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"))
+                  + name + QStringLiteral(" ».");
+    }
     // Otherwise the menu would say the folder does not exist.
     if (m_action == Action::Run && UndecodablePath::isLost(m_dataDir)) {
         m_action = Action::Fail;
         const QString reason = UndecodablePath::reason(m_dataDir);
         m_error = QStringLiteral("Impossible de lire le catalogue : ") + reason + QLatin1Char('.');
     }
+}
+
+QList<QCommandLineOption> CommandLine::qtOptions()
+{
+    QList<QCommandLineOption> options;
+    const auto add = [&options](const char* name, bool takesValue) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        if (takesValue)
+            option.setValueName(QStringLiteral("valeur"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options.append(option);
+    };
+    for (const char* name : {"platform",
+                             "platformpluginpath",
+                             "platformtheme",
+                             "plugin",
+                             "qwindowgeometry",
+                             "geometry",
+                             "qwindowtitle",
+                             "title",
+                             "qwindowicon",
+                             "icon",
+                             "session",
+                             "qmljsdebugger",
+                             "style",
+                             "stylesheet",
+                             "display",
+                             "name",
+                             "visual",
+                             "fn",
+                             "font",
+                             "bg",
+                             "background",
+                             "fg",
+                             "foreground",
+                             "btn",
+                             "button",
+                             "ncols",
+                             "cmap",
+                             "graphicssystem"})
+        add(name, true);
+    for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"})
+        add(name, false);
+    return options;
 }
 
 QStringList CommandLine::argumentsOf(int argc, char* argv[])

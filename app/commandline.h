@@ -53,6 +53,10 @@ private:
                               QStringLiteral("Lit le catalogue dans <dossier>/korimo_data.json au lieu de "
                                              "./data/korimo_data.json."),
                               QStringLiteral("dossier")};
+    // Qt's own options, read by the application object: known here so that any
+    // other option is an error.
+    static QList<QCommandLineOption> qtOptions();
+
     Action m_action = Action::Run;
     QString m_dataDir;
     QString m_error;

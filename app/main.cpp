@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/displayfailure.h"
 #include "app/mainwidget.h"
 #include "app/teardowndeadline.h"
 #include "app/terminationsignals.h"
@@ -13,6 +14,8 @@
 #include <QLatin1String>
 #include <QQuickStyle>
 #include <QScreen>
+
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -30,7 +33,9 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 
     TeardownDeadline deadline;
+    std::optional<DisplayFailure> displayFailure(std::in_place);
     QApplication app(argc, argv);
+    displayFailure.reset();
     const TerminationSignals terminationSignals;
 
     QFile styleFile(":/qml/design.qss");

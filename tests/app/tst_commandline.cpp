@@ -43,6 +43,8 @@ private slots:
 
     void programAnswersWithoutDisplay_data();
     void programAnswersWithoutDisplay();
+    void programSaysThereIsNoDisplay_data();
+    void programSaysThereIsNoDisplay();
     void programLogsTheDataDirectory_data();
     void programLogsTheDataDirectory();
     void programNamesAFolderItCannotDecode_data();
@@ -85,6 +87,12 @@ void TestCommandLine::options_data()
     QTest::newRow("-v") << QStringList{"-v"} << A::ShowVersion << defaultDir;
     QTest::newRow("--data without folder") << QStringList{"--data"} << A::Fail << defaultDir;
     QTest::newRow("--data= empty") << QStringList{"--data="} << A::Fail << defaultDir;
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << A::Fail << defaultDir;
+    QTest::newRow("unknown letter") << QStringList{"-x"} << A::Fail << defaultDir;
+    QTest::newRow("unknown option after --data") << QStringList{"--data", "/a", "--vite"} << A::Fail << "/a";
+    QTest::newRow("Qt flags and values") << QStringList{"-reverse", "--qwindowtitle", "Sons",
+                                                        "-qmljsdebugger=port:1234"}
+                                         << A::Run << defaultDir;
     // Bytes that are no UTF-8 reach Qt as U+FFFD: such a path names nothing.
     const QString lost = QStringLiteral("/srv/cris d'\uFFFDt\uFFFD");
     QTest::newRow("--data with bytes that are no text") << QStringList{"--data", lost} << A::Fail << lost;
@@ -127,6 +135,11 @@ void TestCommandLine::programAnswersWithoutDisplay_data()
     QTest::newRow("--data alone") << QStringList{"--data"} << 2 << QString()
                                   << "korimo : Il manque le dossier du catalogue après --data.\n"
                                      "Voir « korimo --help ».\n";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << QString()
+                                    << "korimo : Option inconnue « --frobnicate ».\n"
+                                       "Voir « korimo --help ».\n";
+    QTest::newRow("unknown letter") << QStringList{"-x"} << 2 << QString()
+                                    << "korimo : Option inconnue « -x ».\nVoir « korimo --help ».\n";
 }
 
 void TestCommandLine::programAnswersWithoutDisplay()
@@ -147,6 +160,43 @@ void TestCommandLine::programAnswersWithoutDisplay()
     if (output == QLatin1String("Utilisation : "))
         QVERIFY(out.contains(QLatin1String("--data <dossier>")));
     QCOMPARE(QString::fromUtf8(program.readAllStandardError()), errors);
+}
+
+void TestCommandLine::programSaysThereIsNoDisplay_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("DISPLAY unset") << QString()
+                                   << "korimo : aucun affichage n'est accessible (la variable DISPLAY n'est pas "
+                                      "définie) ; korimo a besoin d'un écran pour ouvrir sa fenêtre.\n";
+    QTest::newRow("DISPLAY names no server")
+        << ":4097"
+        << "korimo : impossible de joindre l'affichage « :4097 » ; korimo a besoin d'un écran pour ouvrir sa "
+           "fenêtre.\n";
+}
+
+void TestCommandLine::programSaysThereIsNoDisplay()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, line);
+
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(scratch.path());
+    program.start(QStringLiteral(KORIMO_PROGRAM), QStringList{});
+    QVERIFY(program.waitForFinished(60000));
+    // Not Qt's abort.
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    // The data directory is logged first, as at every start.
+    const QString logged = "\"" + QDir(scratch.path()).filePath(QStringLiteral("data")) + "\"\n";
+    QCOMPARE(errors, logged + line);
 }
 
 void TestCommandLine::programLogsTheDataDirectory_data()
