@@ -266,7 +266,8 @@ void TestCatalogueImport::mergesKeepingOrReplacing()
 }
 
 // Files that neither korimo nor sox reads, among good ones, are left out with
-// their names and korimo's reason in French, never sox's English; a species
+// their names and korimo's reason in French, never sox's English, and so is
+// one sox converts to a form korimo still refuses; a species
 // left with none is left out too; the import goes on.
 void TestCatalogueImport::unreadableRecordingsLeftOut()
 {
@@ -275,6 +276,10 @@ void TestCatalogueImport::unreadableRecordingsLeftOut()
     QVERIFY(sourcetree::put(merle + "a chant.wav", wavOf(0.05)));
     QVERIFY(sourcetree::put(merle + "casse.wav", "pas un enregistrement\n"));
     QVERIFY(sourcetree::put(merle + "z abîmé.flac", "fLaC but nothing else"));
+    WavLayout ultra;
+    ultra.sampleRate = 0x7fffffff;
+    ultra.samples = QByteArray(64, '\x10');
+    QVERIFY(sourcetree::put(merle + "ultra.wav", ultra.bytes()));
     QVERIFY(sourcetree::put(source + "/Oiseaux/Grive/seul casse.mp3", QByteArray(3000, 'x')));
     const QString data = folder(QStringLiteral("unreadable-data"));
     CatalogueImport import(source, data, false);
@@ -292,6 +297,10 @@ void TestCatalogueImport::unreadableRecordingsLeftOut()
     QVERIFY2(
         notes.contains(QStringLiteral("Laissé de côté : %1z abîmé.flac (ni korimo ni sox ne le lisent : ").arg(merle)),
         qPrintable(notes));
+    QVERIFY2(notes.contains(QStringLiteral("Laissé de côté : %1ultra.wav (converti par sox, il reste refusé : korimo "
+                                           "ne le joue pas : 2147483647 Hz")
+                                .arg(merle)),
+             qPrintable(notes));
     QVERIFY2(notes.contains(QStringLiteral("Laissé de côté : Oiseaux / Grive (aucun enregistrement lisible)")),
              qPrintable(notes));
     for (const char* english : {"sox FAIL", "formats:", "can't open", "no handler"})

@@ -426,8 +426,16 @@ bool CatalogueImport::importRecording(const QString& source, const QString& fold
         return fail(error.replace(m_stage, m_dataDir));
     }
     const RecordingVerdict converted(target);
-    if (!converted.isAccepted())
-        return fail(QStringLiteral("%1 converti par sox reste refusé : %2").arg(source, converted.reason()));
+    if (!converted.isAccepted()) {
+        // What sox converts to a form korimo still refuses (a rate it does not
+        // play, kept by sox) is left out too, with the reason.
+        m_notes.append(QStringLiteral("Laissé de côté : %1 (converti par sox, il reste refusé : %2)")
+                           .arg(source, converted.reason()));
+        QFile::remove(target);
+        m_staged.removeLast();
+        path->clear();
+        return true;
+    }
     ++m_convertedRecordings;
     ++m_importedRecordings;
     return true;
