@@ -81,6 +81,19 @@ ListView {
         familyChosen(famille[index])
     }
 
+    // Chooses the family of that name and brings its button into view.
+    function chooseName(name) {
+        var index = -1
+        for (var i = 0; i < familyCount && index < 0; ++i) {
+            if (famille[i] === name)
+                index = i
+        }
+        if (index < 0)
+            return
+        positionViewAtIndex(Math.floor(index / columns), ListView.Contain)
+        choose(index)
+    }
+
     // The column constraints from every name, measured by a label of the
     // buttons' font.
     function measureColumns() {

@@ -5,27 +5,39 @@ import "catalogue.js" as Catalogue
 // The species of the chosen family with their recording counts; a click on an
 // entry makes that species current through the context property jsoncare. The
 // species on show (track's name after each new-track announcement) is marked,
-// and only the entries matching the filter are listed. The Up and Down keys
-// (context property keyboard) choose the entry above or below; the list is one
-// stop of the Tab chain.
+// and only the entries matching the filter are listed; when no species of the
+// family matches, those of every family that do are listed, each followed by
+// its family, and choosing one asks for its family first (familyWanted). The
+// Up and Down keys (context property keyboard) choose the entry above or
+// below; the list is one stop of the Tab chain.
 Frame {
     id: filesFrame
     objectName: "filesFrame"
 
     // Raised with a family's name to list its species.
     signal famillyClicked(var name)
+    // An entry of another family is being chosen: that family should be
+    // chosen, which lists its species, before the entry is made current.
+    signal familyWanted(var name)
 
-    // Only species whose name holds this text, case and accents aside, are
-    // listed; empty lists them all.
+    // Only species whose name holds this text, case, accents and the spaces
+    // around it aside, are listed; empty lists them all.
     property string filter
     // The species the picture and the name show.
     property string chosenName
+    // The family listed.
+    property string family
+    // The entries come from every family, none of this one matching.
+    property bool acrossFamilies: false
 
     // The chosen family's species as the catalogue service orders them: name,
     // recording count and, once a filter has needed it, the name as the
     // filter compares it (folding a hundred thousand names at every choice of
     // a family would hold the window up for nothing).
     property var entries: []
+    // Every family's entries, as entries, with their family: made when a
+    // search first looks beyond the family listed.
+    property var allEntries: null
 
     leftPadding: 1
     rightPadding: 1
@@ -34,17 +46,50 @@ Frame {
     onFilterChanged: showEntries()
 
     // Refills the list with the entries that match the filter, in French
-    // alphabetical order (the service's speciesInOrder).
+    // alphabetical order (the service's speciesInOrder), family by family
+    // when they come from all of them.
     function showEntries() {
         listFiles.clear()
-        var wanted = Catalogue.folded(filesFrame.filter)
-        for (var i = 0; i < entries.length; ++i) {
-            var entry = entries[i]
+        var wanted = Catalogue.folded(filesFrame.filter.trim())
+        appendMatching(entries, wanted, false)
+        var across = wanted !== "" && listFiles.count === 0
+        if (across) {
+            if (allEntries === null)
+                allEntries = everyFamilysEntries()
+            appendMatching(allEntries, wanted, true)
+        }
+        acrossFamilies = across && listFiles.count > 0
+    }
+
+    function appendMatching(list, wanted, withFamily) {
+        for (var i = 0; i < list.length; ++i) {
+            var entry = list[i]
             if (wanted !== "" && entry.folded === undefined)
                 entry.folded = Catalogue.folded(entry.name)
             if (wanted === "" || entry.folded.indexOf(wanted) >= 0)
-                listFiles.append({ "speciesName": entry.name, "nbTracks": entry.count })
+                listFiles.append({ "speciesName": entry.name, "nbTracks": entry.count,
+                                   "familyName": withFamily ? entry.family : "" })
         }
+    }
+
+    function everyFamilysEntries() {
+        var found = []
+        var families = jsoncare.getFamily()
+        for (var f = 0; f < families.length; ++f) {
+            var especes = jsoncare.speciesInOrder(families[f])
+            for (var i = 0; i < especes.length; i += 2)
+                found.push({ "name": especes[i], "count": especes[i + 1], "family": families[f] })
+        }
+        return found
+    }
+
+    // Makes the entry at index current, its family first if it is another.
+    function choose(index) {
+        var entry = listFiles.get(index)
+        var name = entry.speciesName
+        if (entry.familyName !== "" && entry.familyName !== filesFrame.family)
+            filesFrame.familyWanted(entry.familyName)
+        jsoncare.sendPaths(name)
     }
 
     Connections {
@@ -67,7 +112,7 @@ Frame {
         if (next === index)
             return
         speciesList.positionViewAtIndex(next, ListView.Contain)
-        jsoncare.sendPaths(listFiles.get(next).speciesName)
+        filesFrame.choose(next)
     }
 
     Connections {
@@ -75,11 +120,32 @@ Frame {
         function onSpeciesStep(step) { filesFrame.chooseAdjacent(step) }
     }
 
+    // Says where the entries come from, or that none matches.
+    Label {
+        id: searchNote
+        objectName: "searchNote"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        leftPadding: 6
+        rightPadding: verticalBar.width
+        topPadding: 4
+        bottomPadding: 4
+        visible: text !== ""
+        text: filesFrame.acrossFamilies ? "Dans toutes les familles"
+              : (listFiles.count === 0 && filesFrame.filter.trim() !== "" ? "Aucune espèce ne correspond" : "")
+        font.italic: true
+        elide: Text.ElideRight
+    }
+
     ListView {
         id: speciesList
         objectName: "speciesList"
         clip: true
-        anchors.fill: parent
+        anchors.top: searchNote.visible ? searchNote.bottom : parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         activeFocusOnTab: true
         // The window's Up and Down keys walk the list, choosing as they go.
         keyNavigationEnabled: false
@@ -96,15 +162,19 @@ Frame {
                 var found = []
                 for (var i = 0; i < especes.length; i += 2)
                     found.push({ "name": especes[i], "count": especes[i + 1] })
+                filesFrame.family = name
                 filesFrame.entries = found
                 filesFrame.showEntries()
+                // A new family is read from its top.
+                speciesList.positionViewAtBeginning()
             }
         }
 
         delegate: ItemDelegate {
             id: speciesEntry
             objectName: "speciesEntry"
-            text: speciesName + " - " + nbTracks + " fichier(s)"
+            readonly property string familySuffix: familyName !== "" ? " (" + familyName + ")" : ""
+            text: speciesName + " - " + nbTracks + " fichier(s)" + familySuffix
             // A delegate the list has let go of has no parent any more.
             width: parent ? parent.width : 0
             highlighted: speciesName === filesFrame.chosenName
@@ -118,13 +188,14 @@ Frame {
             contentItem: CatalogueLabel {
                 objectName: "speciesEntryLabel"
                 text: Catalogue.isolated(jsoncare.shownText(speciesName)) + " - " + nbTracks + " fichier(s)"
+                      + (familyName !== "" ? " (" + Catalogue.isolated(jsoncare.shownText(familyName)) + ")" : "")
                 // The font is the entry's, which a label inherits; the chosen
                 // entry's text stands out beside its highlighted background.
                 font.bold: speciesEntry.highlighted
                 color: speciesEntry.palette.text
             }
 
-            onClicked: jsoncare.sendPaths(speciesName)
+            onClicked: filesFrame.choose(index)
         }
 
         ScrollBar.vertical: ScrollBar {

@@ -113,6 +113,7 @@ Item {
                 Layout.fillHeight: true
                 Layout.minimumHeight: 100
                 filter: speciesSearch.text
+                onFamilyWanted: rowbutton.chooseName(name)
             }
         }
 

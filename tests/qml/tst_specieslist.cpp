@@ -1,6 +1,7 @@
 // The species list and the search field above it, through the real main window
-// at 1600 × 900: typing filters the entries (case and accents aside, order
-// kept), the species on show is marked, and catalogue names are shown as plain
+// at 1600 × 900: typing filters the entries (case, accents and the spaces around
+// aside, order kept), in every family when none of the listed one matches, a
+// new family is shown from its top, the species on show is marked, and catalogue names are shown as plain
 // text with their direction kept to themselves.
 
 #include "tests/support/menufixture.h"
@@ -38,6 +39,8 @@ private slots:
     void searchFilters_data();
     void searchFilters();
     void searchStaysOnFamilyChange();
+    void searchChoosesInAnotherFamily();
+    void familyChangeShowsTheTop();
     void chosenSpeciesMarked();
     void namesIsolated_data();
     void namesIsolated();
@@ -94,7 +97,8 @@ QJsonObject mammalCatalogue()
     QJsonObject oiseaux;
     oiseaux.insert(QStringLiteral("Élanion blanc"), CatalogueFixture::species());
     oiseaux.insert(QStringLiteral("Merle"), CatalogueFixture::species());
-    return QJsonObject{{"Mammifères", mammifères}, {"Oiseaux", oiseaux}};
+    QJsonObject ursidés{{"Ours blanc", CatalogueFixture::species()}};
+    return QJsonObject{{"Mammifères", mammifères}, {"Oiseaux", oiseaux}, {"Ursidés", ursidés}};
 }
 
 } // namespace
@@ -103,30 +107,48 @@ void TestSpeciesList::searchFilters_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("entries");
+    // What the line above the entries says.
+    QTest::addColumn<QString>("note");
 
-    QTest::newRow("nothing typed") << "" << mammals;
-    QTest::newRow("without accents") << "elephant" << QStringList{mammals[2]};
-    QTest::newRow("capitals and accents") << "ÉLÉ" << QStringList{mammals[2]};
-    QTest::newRow("inside a word, order kept") << "el" << QStringList{mammals[0], mammals[1], mammals[2]};
-    QTest::newRow("ligature written out") << "oeil" << QStringList{mammals[4]};
-    QTest::newRow("ligature typed") << "bœuf" << QStringList{mammals[4]};
-    QTest::newRow("a space") << "f é" << QStringList{mammals[0]};
-    QTest::newRow("no match") << "xyz" << QStringList();
+    const QString everyFamily = QStringLiteral("Dans toutes les familles");
+    QTest::newRow("nothing typed") << "" << mammals << QString();
+    QTest::newRow("without accents") << "elephant" << QStringList{mammals[2]} << QString();
+    QTest::newRow("capitals and accents") << "ÉLÉ" << QStringList{mammals[2]} << QString();
+    QTest::newRow("inside a word, order kept") << "el" << QStringList{mammals[0], mammals[1], mammals[2]} << QString();
+    QTest::newRow("ligature written out") << "oeil" << QStringList{mammals[4]} << QString();
+    QTest::newRow("ligature typed") << "bœuf" << QStringList{mammals[4]} << QString();
+    QTest::newRow("a space") << "f é" << QStringList{mammals[0]} << QString();
+    QTest::newRow("spaces around") << "  elephant " << QStringList{mammals[2]} << QString();
+    QTest::newRow("only spaces") << "   " << mammals << QString();
+    // The family's own matches come first: the other family's Élanion is not listed.
+    QTest::newRow("this family first") << "elan" << QStringList{mammals[1]} << QString();
+    QTest::newRow("another family") << "merle " << QStringList{"Merle - 0 fichier(s) (Oiseaux)"} << everyFamily;
+    QTest::newRow("two other families") << "blanc"
+                                        << QStringList{"Élanion blanc - 0 fichier(s) (Oiseaux)",
+                                                       "Ours blanc - 0 fichier(s) (Ursidés)"}
+                                        << everyFamily;
+    QTest::newRow("no match") << "xyz" << QStringList() << "Aucune espèce ne correspond";
 }
 
 void TestSpeciesList::searchFilters()
 {
     QFETCH(QString, typed);
     QFETCH(QStringList, entries);
+    QFETCH(QString, note);
 
     openOn(mammalCatalogue());
     QCOMPARE(menu->speciesEntries(), mammals);
     QVERIFY(search());
     QCOMPARE(search()->property("placeholderText").toString(), QStringLiteral("Rechercher une espèce"));
+    QQuickItem* noteLine = menu->item(QStringLiteral("searchNote"));
+    QVERIFY(noteLine);
 
     menu->type(search(), typed);
     QCOMPARE(search()->property("text").toString(), typed);
     QCOMPARE(menu->speciesEntries(), entries);
+    QCOMPARE(noteLine->isVisible(), !note.isEmpty());
+    if (!note.isEmpty())
+        QCOMPARE(noteLine->property("text").toString(), note);
 
     // Emptied, the field gives the whole list back, in its order.
     clearSearch();
@@ -151,6 +173,53 @@ void TestSpeciesList::searchStaysOnFamilyChange()
     QCOMPARE(menu->speciesEntries(), QStringList({mammals[0], mammals[1]}));
     clearSearch();
     QCOMPARE(menu->speciesEntries(), mammals);
+}
+
+void TestSpeciesList::searchChoosesInAnotherFamily()
+{
+    openOn(mammalCatalogue());
+    menu->type(search(), QStringLiteral("blanc"));
+    const QString bear = QStringLiteral("Ours blanc - 0 fichier(s) (Ursidés)");
+    QVERIFY(menu->speciesEntry(bear));
+
+    // Chosen, the entry brings its family: its button checked, its matches
+    // listed as any family's, the search kept.
+    menu->click(menu->speciesEntry(bear));
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QStringLiteral("Ours blanc"));
+    QVERIFY(menu->familyButton(QStringLiteral("Ursidés"))->property("checked").toBool());
+    QVERIFY(!menu->familyButton(QStringLiteral("Mammifères"))->property("checked").toBool());
+    QCOMPARE(menu->speciesEntries(), QStringList({"Ours blanc - 0 fichier(s)"}));
+    QVERIFY(!menu->item(QStringLiteral("searchNote"))->isVisible());
+    QCOMPARE(search()->property("text").toString(), QStringLiteral("blanc"));
+
+    // Up walks the entries from every family the same way, from the one on show.
+    menu->click(menu->familyButton(QStringLiteral("Mammifères")));
+    QCOMPARE(menu->speciesEntries(), QStringList({"Élanion blanc - 0 fichier(s) (Oiseaux)", bear}));
+    menu->view()->setFocus();
+    QTest::keyClick(menu->view(), Qt::Key_Up);
+    menu->settle();
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QStringLiteral("Élanion blanc"));
+    QVERIFY(menu->familyButton(QStringLiteral("Oiseaux"))->property("checked").toBool());
+}
+
+void TestSpeciesList::familyChangeShowsTheTop()
+{
+    QJsonObject many;
+    QJsonObject others;
+    for (int i = 0; i < 80; ++i) {
+        many.insert(QStringLiteral("Espèce %1").arg(i, 2, 10, QLatin1Char('0')), CatalogueFixture::species());
+        others.insert(QStringLiteral("Autre %1").arg(i, 2, 10, QLatin1Char('0')), CatalogueFixture::species());
+    }
+    openOn(QJsonObject{{"A", many}, {"B", others}});
+    QQuickItem* list = menu->item(QStringLiteral("speciesList"));
+    QVERIFY(list);
+    QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+    menu->settle();
+    QVERIFY(!list->property("atYBeginning").toBool());
+
+    menu->click(menu->familyButton(QStringLiteral("B")));
+    QVERIFY(list->property("atYBeginning").toBool());
+    QCOMPARE(menu->speciesEntries().value(0), QStringLiteral("Autre 00 - 0 fichier(s)"));
 }
 
 void TestSpeciesList::chosenSpeciesMarked()
