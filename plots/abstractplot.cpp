@@ -6,6 +6,8 @@
 #include "plots/plotselection.h"
 #include "plots/waveformgraph.h"
 
+#include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -76,6 +78,19 @@ AbstractPlot::AbstractPlot()
     customPlot->addLayer(readoutLayerName, cursorLayer, QCustomPlot::limAbove);
     readout = new PlotReadout(customPlot, customPlot->layer(readoutLayerName));
     customPlot->layer(readoutLayerName)->setMode(QCPLayer::lmBuffered);
+
+    // A widget over the plot rather than an item in it, so that the plot's
+    // own items stay the cursor and what the views add.
+    blankLine = new QLabel(QStringLiteral("Choisissez une espèce"), customPlot);
+    blankLine->setObjectName(QStringLiteral("blankLine"));
+    blankLine->setFont(plotstyle::titleFont());
+    QPalette palette = blankLine->palette();
+    palette.setColor(QPalette::WindowText, plotstyle::blankText);
+    blankLine->setPalette(palette);
+    blankLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    blankLine->hide();
+    auto* centring = new QVBoxLayout(customPlot);
+    centring->addWidget(blankLine, 0, Qt::AlignCenter);
 
     connect(customPlot->xAxis, SIGNAL(rangeChanged(QCPRange)), this, SIGNAL(axisChange(QCPRange)));
     // A range past the recording is moved back at once; the axis announces its
@@ -203,8 +218,25 @@ void AbstractPlot::makeCursor(const QPen& pen)
     cursorLine->setLayer(cursorLayer);
     cursorLine->setPen(pen);
     cursorLine->setAntialiased(false);
+    cursorLine->setVisible(!blank);
     placeCursor(0);
     drawnColumnKnown = false;
+}
+
+void AbstractPlot::setBlank(bool blank)
+{
+    for (QCPAxis* axis : {customPlot->xAxis, customPlot->yAxis}) {
+        axis->setVisible(!blank);
+        axis->grid()->setVisible(!blank);
+    }
+    cursorLine->setVisible(!blank);
+    blankLine->setVisible(blank);
+    this->blank = blank;
+}
+
+bool AbstractPlot::isBlank() const
+{
+    return blank;
 }
 
 void AbstractPlot::updateCursor(double position)

@@ -12,6 +12,7 @@
 
 class PlotReadout;
 class PlotSelection;
+class QLabel;
 
 class AbstractPlot : public QWidget
 {
@@ -84,6 +85,12 @@ protected:
     bool replotsMerged = false;
     bool replotPending = false;
 
+    // Blank, as the views are until their first recording: no axes, no grid,
+    // no cursor, only a grey line in the middle saying what to do. The views
+    // hide their own plottables with it.
+    void setBlank(bool blank);
+    bool isBlank() const;
+
     // Start (x, -1e250) and end (x, 1e250): a vertical line across any range.
     void placeCursor(double position);
     // A cursor line with the given pen on the cursor layer, replacing the one
@@ -96,6 +103,9 @@ protected:
 private:
     // Moves a range that reaches past the time span back within it.
     void keepWithinTimeSpan(const QCPRange& range);
+
+    QLabel* blankLine = nullptr;
+    bool blank = false;
 
     QCPRange timeSpan;
     bool timeSpanKnown = false;

@@ -67,6 +67,8 @@ AudioWidget::AudioWidget()
     customPlot->graph(0)->setPen(QPen(plotstyle::waveform, 1));
 
     readout->setTextSource([this](double time, double) { return readoutAt(time); });
+    // Nothing to show before the first recording.
+    setBlank(true);
 }
 
 QString AudioWidget::readoutAt(double time) const
@@ -154,6 +156,7 @@ void AudioWidget::updateGraph()
             peak = std::max(peak, runPeak);
     }
 
+    setBlank(false);
     setTimeSpan(QCPRange(0, count * step));
     customPlot->xAxis->setRange(0, count * step);
     showLevelsUpTo(peak);

@@ -29,6 +29,9 @@ inline const QColor subGridLine(80, 80, 80);
 
 inline const QColor waveform(0x66, 0xde, 0xff);
 
+// The line a plot shows before any recording.
+inline const QColor blankText(0x8a, 0x94, 0x9e);
+
 // The readout's text, on a white that lets the plot show through a little.
 inline const QColor readoutText(0x2f, 0x36, 0x40);
 

@@ -132,6 +132,8 @@ SpectrogramWidget::SpectrogramWidget()
     colorScale->setMarginGroup(QCP::msTop | QCP::msBottom, marginGroup);
 
     customPlot->rescaleAxes(true);
+    // No map and no meaningless axes before the first recording.
+    showMap(false);
 
     readout->setTextSource([this](double time, double frequency) { return readoutAt(time, frequency); });
 }
@@ -226,6 +228,7 @@ void SpectrogramWidget::setAxis()
     const QCPRange times(0, frameCount * (step / double(sampleRate)));
     grid->setRange(times, QCPRange(0, sampleRate / 2));
     setTimeSpan(times);
+    showMap(true);
     if (kilohertz != (sampleRate / 2 > hertzBandTop)) {
         kilohertz = !kilohertz;
         showFrequencyUnit();
@@ -316,6 +319,13 @@ void SpectrogramWidget::showLogFrequencies()
     const double top = colorMap->data()->valueRange().upper;
     levelMap->setLogRows(true, binWidth);
     customPlot->yAxis->setRange(QCPRange(binWidth, top > binWidth ? top : binWidth * binsPerFrame));
+}
+
+void SpectrogramWidget::showMap(bool shown)
+{
+    setBlank(!shown);
+    colorMap->setVisible(shown);
+    colorScale->setVisible(shown);
 }
 
 void SpectrogramWidget::clearTrack()

@@ -89,6 +89,9 @@ private:
     double logBinWidth() const;
     // The frequency axis' label and ticker for its unit and scale.
     void showFrequencyUnit();
+    // The map, its scale and the axes, or the blank plot of before the first
+    // recording.
+    void showMap(bool shown);
     // Names the colour scale's levels after the analysis they come from.
     void showLevelsOf(int analysis);
 

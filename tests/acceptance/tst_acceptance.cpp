@@ -388,17 +388,20 @@ void TestAcceptance::startsOnTheFirstFamily()
     // Its two species are listed.
     QCOMPARE(speciesEntries(image).size(), 2);
 
-    // Nothing is chosen yet: no picture, an empty waveform, a flat spectrogram.
+    // Nothing is chosen yet: no picture, an empty waveform, a blank
+    // spectrogram, white without a map's colour.
     QCOMPARE(screen::countNear(image, pictureArea, rainetteColour, 12), 0);
     QCOMPARE(screen::countNear(image, topRightArea, waveformColour, 10), 0);
     double share = 0.0;
     const QRgb flat = screen::dominantColour(image, bottomArea, &share);
     QVERIFY2(share > 0.5, "the empty spectrogram is not one flat area");
+    QVERIFY2(screen::isNear(flat, QColor(Qt::white), 3), "the empty spectrogram is not blank");
+    QCOMPARE(screen::countNear(image, bottomArea, QColor(50, 255, 255), 12), 0);
     const QRect map = screen::boundsOfNear(image, bottomArea, QColor(flat), 0);
     QVERIFY(map.width() > 600 && map.height() > 150);
-    // The map shrinks once a recording is shown, as the tick labels of the
-    // frequency axis and of the colour scale get wider.
-    mapProbe = map.adjusted(60, 8, -60, -8);
+    // The map is smaller than the blank plot once a recording is shown: the
+    // axes, their labels and the colour scale take their room.
+    mapProbe = map.adjusted(130, 12, -130, -50);
 }
 
 void TestAcceptance::familyAndSpeciesChoice()

@@ -10,6 +10,7 @@
 #include "plots/plotreadout.h"
 #include "recording/track.h"
 
+#include <QLabel>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,28 @@ inline QVector<qint16> sine(int sampleRate, int count, double frequency)
 inline QCustomPlot* plotOf(const QWidget* widget)
 {
     return widget->findChild<QCustomPlot*>();
+}
+
+// What a plot shows: whether its axes, grids and cursors are drawn, and the
+// line shown in their place (empty when none is).
+struct Shown
+{
+    bool axes = false;
+    bool cursor = false;
+    QString line;
+};
+
+inline Shown shownBy(const QCustomPlot* plot)
+{
+    Shown shown;
+    shown.axes = plot->xAxis->visible() && plot->yAxis->visible() && plot->xAxis->grid()->visible()
+                 && plot->yAxis->grid()->visible();
+    for (int i = 0; i < plot->itemCount(); ++i)
+        shown.cursor = shown.cursor || (qobject_cast<QCPItemLine*>(plot->item(i)) && plot->item(i)->visible());
+    const auto* line = plot->findChild<QLabel*>(QStringLiteral("blankLine"));
+    if (line && !line->isHidden())
+        shown.line = line->text();
+    return shown;
 }
 
 // Every item on the cursor layer.

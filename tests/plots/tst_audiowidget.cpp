@@ -21,6 +21,7 @@ private slots:
     void constructionSetsUpWaveform();
     void metaObjectOrderAndNames();
     void titleFollowsTrackName();
+    void blankUntilTheFirstRecording();
     void updateGraphPlotsEveryValue_data();
     void updateGraphPlotsEveryValue();
     void updateGraphTwiceGivesSameGraph();
@@ -86,6 +87,26 @@ void TestAudioWidget::constructionSetsUpWaveform()
     QCOMPARE(plot->graph(0)->pen(), QPen(QColor("#66DEFF"), 1));
     QVERIFY(plot->graph(0)->adaptiveSampling());
     QCOMPARE(plot->graph(0)->dataCount(), 0);
+}
+
+void TestAudioWidget::blankUntilTheFirstRecording()
+{
+    AudioWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    plotfixture::Shown shown = plotfixture::shownBy(plot);
+    QVERIFY(!shown.axes);
+    QVERIFY(!shown.cursor);
+    QCOMPARE(shown.line, QStringLiteral("Choisissez une espèce"));
+
+    loadTrack(8000, QVector<qint16>(800, 1000));
+    widget.updateGraph();
+    shown = plotfixture::shownBy(plot);
+    QVERIFY(shown.axes);
+    QVERIFY(shown.cursor);
+    QCOMPARE(shown.line, QString());
+    // A recording that cannot be drawn afterwards empties the plot, axes kept.
+    widget.clearTrack();
+    QVERIFY(plotfixture::shownBy(plot).axes);
 }
 
 void TestAudioWidget::titleFollowsTrackName()

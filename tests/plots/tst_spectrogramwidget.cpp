@@ -151,6 +151,7 @@ private slots:
     void cleanup() { Track::destroyInstance(); }
 
     void constructionSetsUpMapAndScale();
+    void blankUntilTheFirstRecording();
     void metaObjectOrderAndNames();
     void zoomStepScalesTimeOnlyAtStart();
     void setAxisSizesMap_data();
@@ -233,6 +234,38 @@ void TestSpectrogramWidget::constructionSetsUpMapAndScale()
     QCOMPARE(map->layer(), plot->layer("main"));
     QCOMPARE(cursor->layer()->index(), map->layer()->index() + 1);
     QCOMPARE(cursor->layer()->mode(), QCPLayer::lmBuffered);
+}
+
+void TestSpectrogramWidget::blankUntilTheFirstRecording()
+{
+    SpectrogramWidget widget;
+    QCustomPlot* plot = plotOf(&widget);
+    plotfixture::Shown shown = plotfixture::shownBy(plot);
+    QVERIFY(!shown.axes);
+    QVERIFY(!shown.cursor);
+    QCOMPARE(shown.line, QStringLiteral("Choisissez une espèce"));
+    QVERIFY(!mapOf(plot)->visible());
+    QVERIFY(!scaleOf(plot)->visible());
+    // Nothing of the map's colours is drawn: the axis rectangle is white throughout.
+    widget.resize(500, 300);
+    plot->replot();
+    const QImage picture = plot->toPixmap(500, 300).toImage();
+    const QRect area = plot->axisRect()->rect();
+    QCOMPARE(picture.pixelColor(area.center()), QColor(Qt::white));
+    QCOMPARE(picture.pixelColor(area.left() + 5, area.bottom() - 5), QColor(Qt::white));
+
+    // A recording too short for a frame leaves it blank; one with frames shows it.
+    loadTrack(44100, QVector<qint16>(100));
+    widget.setAxis();
+    QVERIFY(!mapOf(plot)->visible());
+    loadTrack(44100, QVector<qint16>(44100));
+    widget.setAxis();
+    shown = plotfixture::shownBy(plot);
+    QVERIFY(shown.axes);
+    QVERIFY(shown.cursor);
+    QCOMPARE(shown.line, QString());
+    QVERIFY(mapOf(plot)->visible());
+    QVERIFY(scaleOf(plot)->visible());
 }
 
 void TestSpectrogramWidget::zoomStepScalesTimeOnlyAtStart()
