@@ -23,8 +23,9 @@ Frame {
     // Only species whose name holds this text, case, accents and the spaces
     // around it aside, are listed; empty lists them all.
     property string filter
-    // The species the picture and the name show.
-    property string chosenName
+    // The species the picture and the name show; null before the first
+    // choice, which a species named "" must not read as its own.
+    property var chosenName: null
     // The family listed.
     property string family
     // The entries come from every family, none of this one matching.

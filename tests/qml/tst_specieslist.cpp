@@ -41,6 +41,7 @@ private slots:
     void searchStaysOnFamilyChange();
     void searchChoosesInAnotherFamily();
     void familyChangeShowsTheTop();
+    void emptyNamesOpen();
     void chosenSpeciesMarked();
     void namesIsolated_data();
     void namesIsolated();
@@ -220,6 +221,27 @@ void TestSpeciesList::familyChangeShowsTheTop()
     menu->click(menu->familyButton(QStringLiteral("B")));
     QVERIFY(list->property("atYBeginning").toBool());
     QCOMPARE(menu->speciesEntries().value(0), QStringLiteral("Autre 00 - 0 fichier(s)"));
+}
+
+void TestSpeciesList::emptyNamesOpen()
+{
+    // An empty name is a name like any other: its family and its species open.
+    const QJsonObject named{{"Merle", CatalogueFixture::species({QStringLiteral("/sons/merle.wav")})}};
+    const QJsonObject unnamed{{"", CatalogueFixture::species({QStringLiteral("/sons/sans-nom.wav")})},
+                              {"Pic", CatalogueFixture::species()}};
+    openOn(QJsonObject{{"", unnamed}, {"Oiseaux", named}});
+
+    QVERIFY(menu->familyButton(QString()));
+    menu->click(menu->familyButton(QString()));
+    QVERIFY(menu->familyButton(QString())->property("checked").toBool());
+    QCOMPARE(menu->speciesEntries(), QStringList({" - 1 fichier(s)", "Pic - 0 fichier(s)"}));
+    // Not marked as on show before it is.
+    QVERIFY(!menu->speciesEntry(QStringLiteral(" - 1 fichier(s)"))->property("highlighted").toBool());
+    menu->click(menu->speciesEntry(QStringLiteral(" - 1 fichier(s)")));
+    QVERIFY(menu->speciesEntry(QStringLiteral(" - 1 fichier(s)"))->property("highlighted").toBool());
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QString());
+    QVERIFY2(menu->item(QStringLiteral("recordingLine"))->property("text").toString().contains("sans-nom.wav"),
+             qPrintable(menu->item(QStringLiteral("recordingLine"))->property("text").toString()));
 }
 
 void TestSpeciesList::chosenSpeciesMarked()
