@@ -36,6 +36,8 @@ KeyboardShortcuts::Action KeyboardShortcuts::actionFor(int key, Qt::KeyboardModi
     // The keypad's keys count as the main ones; Control, Alt and Meta make
     // combinations the window leaves to others.
     const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    if (held == Qt::ControlModifier && key == Qt::Key_C)
+        return Action::Copy;
     if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return Action::Nothing;
     const bool shift = held & Qt::ShiftModifier;
@@ -225,6 +227,9 @@ void KeyboardShortcuts::run(Action action)
         break;
     case Action::ZoomToSelection:
         navigator->zoomToSelection();
+        break;
+    case Action::Copy:
+        emit copyRequested();
         break;
     }
 }

@@ -5,7 +5,8 @@
 // stops, Left and Right seek 5 s (1 s with Shift), Home goes back to the start,
 // Page Up and Page Down move through the playlist, Up and Down through the
 // species list, + and - step the speed, F fits both plots, Z zooms them to the
-// selection; a second Escape in a row clears the selection. A key it takes never
+// selection; a second Escape in a row clears the selection, Ctrl+C copies
+// its measurements. A key it takes never
 // reaches the focused control as well; Return or Enter acts on the focused
 // control instead (as Space would on its own). Keys go on to a text field that has the
 // focus where they edit its text, and to an open pop-up list. It watches the
@@ -46,6 +47,7 @@ public:
         Slower,
         Fit,
         ZoomToSelection,
+        Copy,
     };
 
     explicit KeyboardShortcuts(QWidget* window, QQuickWidget* menu, PlayerControls* controls, PlotNavigator* navigator,
@@ -61,6 +63,8 @@ signals:
     // negative); the configuration panel moves its speed choice by `step`.
     void speciesStep(int step);
     void rateStep(int step);
+    // The selection's measurements and the plots are to go on the clipboard.
+    void copyRequested();
 
 private:
     bool isOurs(QObject* watched) const;

@@ -8,6 +8,7 @@
 #include "playback/playercontrols.h"
 #include "app/plotnavigator.h"
 #include "plots/plotselection.h"
+#include "app/selectionmeasurer.h"
 #include "plots/spectrogramwidget.h"
 #include "plots/plotstyle.h"
 #include "recording/track.h"
@@ -62,6 +63,7 @@ MainWidget::MainWidget(QString dataDir)
     plotSelection = new PlotSelection(this);
     connect(playerControls, &PlayerControls::newTrack, plotSelection, &PlotSelection::clear);
     connect(playerControls, &PlayerControls::newProblem, plotSelection, &PlotSelection::clear);
+    selectionMeasurer = new SelectionMeasurer(plotSelection, audioWidget, spectrogramWidget, this);
 
     plotNavigator = new PlotNavigator(
         playerControls, audioWidget, spectrogramWidget, plotSelection, [this] { return spectroMain; }, this);
@@ -84,6 +86,8 @@ MainWidget::MainWidget(QString dataDir)
     context->setContextProperty("plotnavigation", plotNavigator);
     context->setContextProperty("keyboard", keyboardShortcuts);
     context->setContextProperty("selection", plotSelection);
+    context->setContextProperty("measurements", selectionMeasurer);
+    connect(keyboardShortcuts, &KeyboardShortcuts::copyRequested, selectionMeasurer, &SelectionMeasurer::copy);
     view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     view->setSource(QUrl("qrc:qml/soundsMenu.qml", QUrl::TolerantMode));
 

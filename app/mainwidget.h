@@ -22,6 +22,7 @@ class NewTrackSequence;
 class PlayerControls;
 class PlotNavigator;
 class PlotSelection;
+class SelectionMeasurer;
 class QGridLayout;
 class QThread;
 class SpectrogramWidget;
@@ -71,6 +72,8 @@ private:
     PlotNavigator* plotNavigator = nullptr;
     // Cleared by each new track; published to the menu.
     PlotSelection* plotSelection = nullptr;
+    // What the selection measures, published to the menu, and copied by Ctrl+C.
+    SelectionMeasurer* selectionMeasurer = nullptr;
     KeyboardShortcuts* keyboardShortcuts = nullptr;
     // The announcement of each new track, the drawing in turns and the
     // worker's results.

@@ -25,6 +25,7 @@ Popup {
         ["+ / −", "Vitesse de lecture supérieure / inférieure"],
         ["F", "Ajuster les deux graphes à tout l'enregistrement"],
         ["Z", "Zoomer les deux graphes sur la sélection"],
+        ["Ctrl + C", "Copier les mesures de la sélection et les graphes"],
         ["Tab", "Passer d'un contrôle à l'autre"],
         ["Entrée", "Activer le contrôle encadré"],
         ["Clic sur un graphe", "Aller à l'instant sous le pointeur"],

@@ -30,23 +30,6 @@ constexpr int longSeconds = 600;
 // How far a seek may land from the time asked for.
 constexpr qint64 seekTolerance = 50;
 
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint point, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, point, widget->mapToGlobal(point), button, buttons, modifiers);
-    QApplication::sendEvent(widget, &event);
-}
-
-// A press, moves to `to` in a few steps, and a release, as a hand makes them.
-void drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
-    for (int step = 1; step <= 4; ++step)
-        sendMouse(widget, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton, modifiers);
-    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
-}
-
 // The band a plot draws the selection with.
 QCPItemRect* bandOf(QCustomPlot* plot)
 {

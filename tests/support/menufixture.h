@@ -9,7 +9,9 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QEvent>
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -149,6 +151,13 @@ private:
 // icon theme, set before any QML is loaded), and for each test function a
 // message recorder and a fresh catalogue directory. A test opens the window
 // once it has written its catalogue.
+// A mouse event on a widget as a hand makes it: the left button for a press
+// or release (none for a move), `buttons` held after it.
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint point, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A left press, moves to `to` in a few steps, and a release, the modifiers held throughout.
+void drag(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 class MenuTest : public QObject
 {
     Q_OBJECT
