@@ -11,15 +11,7 @@ CommandLine::CommandLine(const QStringList& arguments, const QString& workingDir
 {
     // Qt's own single-dash options (-platform, -style, …) are read by the
     // application object as they always were; they are no error here.
-    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    m_parser.setApplicationDescription(
-        QStringLiteral("Écoute un catalogue d'enregistrements de cris d'animaux et les montre en forme "
-                       "d'onde et en spectrogramme."));
-    m_parser.addOption(m_help);
-    m_parser.addOption(m_version);
-    m_parser.addOption(m_data);
-    for (const QCommandLineOption& option : qtOptions())
-        m_parser.addOption(option);
+    addOptions(m_parser);
     m_parser.parse(arguments);
 
     m_dataDir = workingDirectory + QStringLiteral("/data");
@@ -93,6 +85,35 @@ QList<QCommandLineOption> CommandLine::qtOptions()
     for (const char* name : {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"})
         add(name, false);
     return options;
+}
+
+void CommandLine::addOptions(QCommandLineParser& parser) const
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        QStringLiteral("Écoute un catalogue d'enregistrements de cris d'animaux et les montre en forme "
+                       "d'onde et en spectrogramme. Des enregistrements ou des dossiers donnés après les "
+                       "options sont ouverts à part, sous « Fichiers ouverts »."));
+    parser.addOption(m_help);
+    parser.addOption(m_version);
+    parser.addOption(m_data);
+    for (const QCommandLineOption& option : qtOptions())
+        parser.addOption(option);
+    parser.addPositionalArgument(QStringLiteral("fichiers"), QStringLiteral("Enregistrements ou dossiers à ouvrir."),
+                                 QStringLiteral("[fichier|dossier…]"));
+}
+
+QStringList CommandLine::filesIn(const QStringList& applicationArguments, const QString& workingDirectory)
+{
+    const CommandLine options({QStringLiteral("korimo")}, workingDirectory);
+    QCommandLineParser parser;
+    options.addOptions(parser);
+    parser.parse(applicationArguments);
+    QStringList files;
+    const QDir base(workingDirectory);
+    for (const QString& file : parser.positionalArguments())
+        files.append(QDir::cleanPath(base.absoluteFilePath(file)));
+    return files;
 }
 
 QStringList CommandLine::argumentsOf(int argc, char* argv[])

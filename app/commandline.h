@@ -28,6 +28,12 @@ public:
 
     static QStringList argumentsOf(int argc, char* argv[]);
 
+    // The files and folders named on the command line, made absolute from the
+    // working directory. Taken from the arguments the application object
+    // leaves (it takes its own options away, "-platform offscreen" among them,
+    // whose values would read as files).
+    static QStringList filesIn(const QStringList& applicationArguments, const QString& workingDirectory);
+
     Action action() const { return m_action; }
     // The working directory followed by "/data", or the --data folder made
     // absolute, without a trailing separator.
@@ -45,6 +51,8 @@ public:
     int answer(int& argc, char* argv[]) const;
 
 private:
+    void addOptions(QCommandLineParser& parser) const;
+
     QCommandLineParser m_parser;
     QCommandLineOption m_help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide.")};
     QCommandLineOption m_version{{QStringLiteral("v"), QStringLiteral("version")},

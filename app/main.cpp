@@ -56,6 +56,9 @@ int main(int argc, char* argv[])
         window.resize(geometry.size());
     }
     window.show();
+    const QStringList files = CommandLine::filesIn(QCoreApplication::arguments(), QDir::currentPath());
+    if (!files.isEmpty())
+        window.openFiles(files);
 
     const int status = app.exec();
     deadline.arm(status);

@@ -3,6 +3,7 @@
 #include "plots/audiowidget.h"
 #include "app/keyboardshortcuts.h"
 #include "app/newtracksequence.h"
+#include "app/opendialog.h"
 #include "menu/menuview.h"
 #include "menu/pictureoverlayview.h"
 #include "playback/playercontrols.h"
@@ -13,7 +14,12 @@
 #include "plots/plotstyle.h"
 #include "recording/track.h"
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QMimeData>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -109,6 +115,91 @@ MainWidget::MainWidget(QString dataDir)
     connect(view, &MenuView::minimumSizeChanged, this, &MainWidget::keepBottomRowShare);
     keepBottomRowShare();
     overlayView->cover(this);
+
+    // The menu's view takes drags for its document, which has no use for
+    // files: they are the window's.
+    setAcceptDrops(true);
+    view->installEventFilter(this);
+}
+
+void MainWidget::openFiles(const QStringList& paths)
+{
+    QStringList absolute;
+    for (const QString& path : paths)
+        absolute.append(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    jsonCaretaker.openFiles(absolute);
+}
+
+void MainWidget::openDialog()
+{
+    auto* dialog = new OpenDialog(this);
+    connect(dialog, &OpenDialog::recordingsChosen, this, &MainWidget::openFiles);
+    connect(dialog, &OpenDialog::catalogueChosen, &jsonCaretaker, &JsonCaretaker::openCatalogue);
+    dialog->open();
+}
+
+namespace {
+QStringList localFilesOf(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+} // namespace
+
+bool MainWidget::takeDrag(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (localFilesOf(drag->mimeData()).isEmpty())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList paths = localFilesOf(drop->mimeData());
+        if (paths.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        openFiles(paths);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool MainWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched->isWidgetType() && takeDrag(event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!takeDrag(event))
+        QWidget::dragEnterEvent(event);
+}
+
+void MainWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!takeDrag(event))
+        QWidget::dragMoveEvent(event);
+}
+
+void MainWidget::dropEvent(QDropEvent* event)
+{
+    if (!takeDrag(event))
+        QWidget::dropEvent(event);
 }
 
 void MainWidget::keepBottomRowShare()

@@ -17,6 +17,9 @@
 #include <atomic>
 
 class AudioWidget;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class KeyboardShortcuts;
 class NewTrackSequence;
 class PlayerControls;
@@ -35,7 +38,17 @@ public:
     explicit MainWidget(QString dataDir);
     ~MainWidget() override;
 
+    // Files and folders opened directly make the playlist (see
+    // JsonCaretaker::openFiles); relative paths are taken from the working
+    // directory.
+    void openFiles(const QStringList& paths);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 public slots:
+    // The menu's "Ouvrir…": recordings, or a catalogue that replaces this one.
+    void openDialog();
+
     // Swaps the two plots' cells and the direction in which their time ranges follow.
     void reverseGraph();
     // True while the spectrogram fills the bottom row and leads.
@@ -45,7 +58,16 @@ public:
     // The range picked out on the plots, for what plays or measures it.
     PlotSelection* selection() const;
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    // Takes a drag of local files or folders wherever it comes over the
+    // window, the menu's view included; true when it was one.
+    bool takeDrag(QEvent* event);
+
     // The smallest a plot gets: its axes, their tick labels and some graph (the
     // spectrogram also has its colour scale).
     static constexpr QSize minimumPlotSize{240, 180};

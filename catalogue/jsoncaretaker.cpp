@@ -43,6 +43,14 @@ QString recordingText(const QJsonValue& value)
     return value.toVariant().toString();
 }
 
+// What a folder opened directly holds that is taken for a recording.
+bool looksLikeRecording(const QFileInfo& file)
+{
+    static const QStringList suffixes{"wav", "wave", "bwf",  "rf64", "w64",  "flac", "mp3",
+                                      "ogg", "oga",  "opus", "aif",  "aiff", "aifc", "caf"};
+    return file.isFile() && suffixes.contains(file.suffix().toLower());
+}
+
 const QLatin1String imageKey("image");
 const QLatin1String soundsKey("sons");
 const QLatin1String creditsKey("credits");
@@ -53,13 +61,69 @@ const QLatin1String descriptionKey("description");
 JsonCaretaker::JsonCaretaker(QString jsonPath, QString dataDir)
     : QObject(nullptr)
     , dataDir(std::move(dataDir))
-    , fileName(QFileInfo(jsonPath).fileName())
 {
+    readCatalogue(jsonPath);
+}
+
+void JsonCaretaker::readCatalogue(const QString& jsonPath)
+{
+    fileName = QFileInfo(jsonPath).fileName();
     const CatalogueFile file(jsonPath);
     document = file.document();
     catalogue = document.object();
     status = file.status();
     folderExists = status != CatalogueFile::Status::Missing || QFileInfo(jsonPath).dir().exists();
+}
+
+void JsonCaretaker::openCatalogue(const QString& folder)
+{
+    dataDir = folder;
+    readCatalogue(folder + QStringLiteral("/korimo_data.json"));
+    buildIndex();
+    emit newCatalogue();
+}
+
+QString JsonCaretaker::playlistNote() const
+{
+    return openedNote;
+}
+
+QString JsonCaretaker::openedFilesName()
+{
+    return QStringLiteral("Fichiers ouverts");
+}
+
+void JsonCaretaker::openFiles(const QStringList& given)
+{
+    QStringList paths;
+    QStringList folders;
+    for (const QString& path : given) {
+        const QFileInfo info(path);
+        if (!info.isDir()) {
+            paths.append(path);
+            continue;
+        }
+        folders.append(info.fileName().isEmpty() ? path : info.fileName());
+        const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files, QDir::Name);
+        for (const QFileInfo& entry : entries) {
+            if (looksLikeRecording(entry))
+                paths.append(entry.absoluteFilePath());
+        }
+    }
+    // Non-breaking spaces keep the quotation marks with the name.
+    openedNote.clear();
+    if (paths.isEmpty())
+        openedNote = folders.size() == 1
+                         ? QStringLiteral("Aucun enregistrement dans le dossier «\u00a0%1\u00a0»").arg(folders.first())
+                         : QStringLiteral("Aucun enregistrement parmi les fichiers ouverts");
+
+    Track* track = Track::instance();
+    track->setName(openedFilesName());
+    emit imagePath(QString());
+    track->setPaths(paths);
+    track->setCopyrights(QString());
+    track->setDescription(QString());
+    emit newTrack();
 }
 
 QString JsonCaretaker::problem() const
@@ -149,6 +213,7 @@ void JsonCaretaker::sendPaths(QString species)
     // entry away while it is being read.
     const QJsonObject entry = owner.value();
 
+    openedNote.clear();
     Track::instance()->setName(species);
 
     emit imagePath(dataDir + entry.value(imageKey).toString());

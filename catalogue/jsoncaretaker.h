@@ -23,17 +23,34 @@ class JsonCaretaker : public QObject
     // Why there is no family to show, in French, naming the folder the
     // catalogue was looked for in: the folder or the file is missing, the file
     // cannot be read, is not a catalogue or holds no family. Empty when there are families.
-    Q_PROPERTY(QString problem READ problem CONSTANT)
+    Q_PROPERTY(QString problem READ problem NOTIFY newCatalogue)
+    // Why the playlist of files opened directly is empty, in French ("Aucun
+    // enregistrement dans le dossier « … »"); empty otherwise and for a species.
+    Q_PROPERTY(QString playlistNote READ playlistNote)
 
 public:
     explicit JsonCaretaker(QString jsonPath, QString dataDir);
     ~JsonCaretaker() override = default;
 
     // Fills the family list and the species index from the parsed file. Called
-    // once, before the menu asks anything; the object does not change afterwards.
+    // once, before the menu asks anything; the object changes afterwards only
+    // when another catalogue is opened.
     void buildIndex();
 
     QString problem() const;
+    QString playlistNote() const;
+
+    // The name the files opened directly are shown under, in the species' place.
+    static QString openedFilesName();
+
+    // Makes files and folders opened directly (command line, drop, dialog) the
+    // playlist, without a catalogue entry: each file as given, each folder's
+    // recordings (by their file name's suffix, hidden ones left out) in name
+    // order. Absolute paths. The catalogue is not touched.
+    void openFiles(const QStringList& paths);
+    // Replaces the catalogue with the one in that data folder, as started with
+    // --data, and announces it; the playlist stays until something is chosen.
+    void openCatalogue(const QString& dataDir);
 
     // sendNames, soundsPath, name and copyrights are emitted by nothing and
     // connected to nothing; kept, in this order, for the menu document's interface.
@@ -44,6 +61,9 @@ signals:
     void name(QString _name);
     void copyrights(QString _copyrights);
     void newTrack();
+    // Another catalogue was opened: its families, and its problem, replace the
+    // ones before.
+    void newCatalogue();
 
 public slots:
     void sendPaths(QString species);
@@ -57,6 +77,8 @@ public slots:
     QString shownText(const QString& text) const;
 
 private:
+    void readCatalogue(const QString& jsonPath);
+
     QJsonDocument document;
     QJsonObject catalogue;
     QMultiMap<QString, QString> speciesByFamily;
@@ -65,6 +87,7 @@ private:
     QString fileName;
     CatalogueFile::Status status = CatalogueFile::Status::Read;
     bool folderExists = true;
+    QString openedNote;
 
     // A species name is looked up without its family: each name maps to its
     // object in the family that sorts first among those holding it. Built with

@@ -69,11 +69,26 @@ ListView {
 
     model: rows
 
-    Component.onCompleted: {
+    Component.onCompleted: loadFamilies()
+
+    // The catalogue's families, the first chosen; again when another
+    // catalogue is opened, whose species then replace those listed even when
+    // it has no family.
+    function loadFamilies() {
+        chosenIndex = -1
         rowbutton.famille = jsoncare.getFamily()
         measureColumns()
         if (familyCount > 0)
             choose(0)
+    }
+
+    Connections {
+        target: jsoncare
+        function onNewCatalogue() {
+            rowbutton.loadFamilies()
+            if (rowbutton.familyCount === 0)
+                rowbutton.familyChosen("")
+        }
     }
 
     function choose(index) {

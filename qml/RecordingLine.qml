@@ -5,8 +5,9 @@ import "catalogue.js" as Catalogue
 // Which recording of the chosen species the player stands on: its place in the
 // playlist, the count, and its file name ("Enregistrement 2 / 3 : merle-2.wav"),
 // and for a recording of several channels which one is shown
-// ("… : merle-2.wav (stéréo, canal gauche)").
-// Empty while the playlist is. Follows the context property playercontrols; the
+// ("… : merle-2.wav (stéréo, canal gauche)"). While the playlist is empty,
+// what the catalogue service says of it (a folder opened without a
+// recording), or nothing. Follows the context property playercontrols; the
 // file name is bounded as the catalogue service shows names.
 CatalogueLabel {
     id: recordingLine
@@ -23,7 +24,7 @@ CatalogueLabel {
         function onNewCurrentFile(indexFile, nbfiles, fileName) {
             recordingLine.place = nbfiles > 0
                     ? "Enregistrement " + (indexFile + 1) + " / " + nbfiles + " : " + Catalogue.isolated(jsoncare.shownText(fileName))
-                    : ""
+                    : jsoncare.shownText(jsoncare.playlistNote)
             recordingLine.channels = ""
         }
         function onNewChannels(choices, shown, description) {

@@ -67,7 +67,8 @@ ColumnLayout {
 
             Connections {
                 target: jsoncare
-                function onImagePath(_path) { card.source = card.pictureUrl(_path) }
+                // Files opened directly have no picture.
+                function onImagePath(_path) { card.source = _path === "" ? "" : card.pictureUrl(_path) }
             }
 
             MouseArea {

@@ -52,7 +52,7 @@ Item {
         var middle = (catalogueNotice.visible ? catalogueNotice.implicitHeight + minimumGap : 0)
                 + minimumPictureHeight + minimumGap + speciesCard.textHeight
                 + transportBar.rowsHeight + minimumGap
-                + controlVisibility.implicitHeight + 2 * minimumGap
+                + controlVisibility.implicitHeight + openButton.implicitHeight + 3 * minimumGap
                 + (selectionBox.visible ? selectionBox.implicitHeight + minimumGap : 0)
         var panel = control.visible ? Math.min(control.implicitHeight, 150) : 0
         return 2 * rowE.anchors.margins + Math.max(left, middle, panel)
@@ -160,8 +160,16 @@ Item {
                 Layout.fillWidth: true
             }
 
-            RowLayout {
-                spacing: 8
+            // "Configuration" and "?", and "Ouvrir…" (recordings or a catalogue,
+            // through the window's file dialog) beside them where the column
+            // has room, else under them: the column is no wider for it.
+            GridLayout {
+                id: menuButtons
+                readonly property bool oneRow: middleColumn.width >= controlVisibility.implicitWidth
+                                               + shortcutsButton.implicitWidth + openButton.implicitWidth + 2 * columnSpacing
+                columns: oneRow ? 3 : 2
+                columnSpacing: 8
+                rowSpacing: menuFiles.gap
                 Layout.alignment: Qt.AlignHCenter
 
                 Button {
@@ -174,10 +182,21 @@ Item {
                 }
 
                 Button {
+                    id: shortcutsButton
                     objectName: "shortcutsButton"
                     text: "?"
 
                     onClicked: shortcutHelp.open()
+                }
+
+                Button {
+                    id: openButton
+                    objectName: "openButton"
+                    text: "Ouvrir…"
+                    Layout.columnSpan: menuButtons.oneRow ? 1 : 2
+                    Layout.alignment: Qt.AlignHCenter
+
+                    onClicked: layout.openDialog()
                 }
             }
 

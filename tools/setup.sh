@@ -15,6 +15,8 @@ packages=(
   qml-module-qtquick-window2 qml-module-qtquick-templates2
   libqt5multimedia5-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-pulseaudio pulseaudio
+  # Qt's French texts for its file dialog
+  qttranslations5-l10n
   # OpenGL for the menu's view on a real display
   libgl1-mesa-dri
   # sample catalogue

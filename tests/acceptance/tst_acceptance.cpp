@@ -129,6 +129,7 @@ struct MenuParts
     QRect picture;
     QRect transport;
     QRect configuration;
+    QRect open;
     int leftRight = 0;  // the left column's right edge
     int middleLeft = 0; // the middle column's extent
     int middleRight = 0;
@@ -213,6 +214,9 @@ private:
     QRect listFrame(const QImage& image, const QRect& column) const;
     // The rows of the left column above the search field: the family buttons.
     QRect familyRows(const QImage& image) const;
+    // Takes "Ouvrir…" away from the rows of buttons found in the column when
+    // it stands under "Configuration", a button alone; true then.
+    static bool dropOpenButtonRow(const QImage& image, const QRect& column, QVector<screen::Span>* rows);
     // The white boxes of the left column, top to bottom: the search field and
     // the list's frame (or the frame alone).
     QVector<screen::Span> whiteBoxes(const QImage& image, const QRect& column) const;
@@ -981,23 +985,33 @@ bool TestAcceptance::locateMenu(const QImage& image, MenuParts* parts, QString* 
     parts->bottom = parts->list.bottom() + 10;
 
     // The middle column, centred on the picture: from the bottom,
-    // "Configuration" and the round transport buttons, below the picture.
+    // "Configuration" (with "Ouvrir…" beside it, or under it) and the round
+    // transport buttons, below the picture.
     const QRect middle(parts->leftRight + 4, parts->picture.bottom() + 1,
                        2 * (parts->picture.center().x() - parts->leftRight - 4),
                        parts->bottom - parts->picture.bottom() - 1);
-    const QVector<screen::Span> rows = screen::bands(image, middle, Qt::Horizontal, 20, 4, isButton);
-    if (rows.size() < 2) {
-        *why = QStringLiteral("found %1 rows of buttons below the picture").arg(rows.size());
-        return false;
-    }
+    QVector<screen::Span> rows = screen::bands(image, middle, Qt::Horizontal, 20, 4, isButton);
     const auto rowBox = [&](const screen::Span& row) {
         return screen::boundsOfNear(image, QRect(middle.left(), row.first, middle.width(), row.length()), buttonColour,
                                     3);
     };
-    parts->configuration = rowBox(rows.last());
+    const bool openBelow = dropOpenButtonRow(image, middle, &rows);
+    if (rows.size() < 2) {
+        *why = QStringLiteral("found %1 rows of buttons below the picture").arg(rows.size());
+        return false;
+    }
+    const QRect buttonRow = rowBox(rows.last());
+    parts->open = openBelow ? rowBox(screen::bands(image, middle, Qt::Horizontal, 20, 4, isButton).last()) : buttonRow;
+    // "Configuration" is the row's first button, "?" and "Ouvrir…" after it.
+    const QVector<screen::Span> buttons = screen::bands(image, buttonRow, Qt::Vertical, 4, 3, isButton);
+    parts->configuration = buttons.isEmpty() ? buttonRow
+                                             : QRect(buttons.first().first, buttonRow.top(), buttons.first().length(),
+                                                     buttonRow.height());
     parts->transport = rowBox(rows[rows.size() - 2]);
-    parts->middleLeft = qMin(parts->picture.left(), qMin(parts->transport.left(), parts->configuration.left()));
-    parts->middleRight = qMax(parts->picture.right(), qMax(parts->transport.right(), parts->configuration.right()));
+    parts->middleLeft = std::min(
+        {parts->picture.left(), parts->transport.left(), parts->configuration.left(), parts->open.left()});
+    parts->middleRight = std::max(
+        {parts->picture.right(), parts->transport.right(), parts->configuration.right(), parts->open.right()});
     return true;
 }
 
@@ -1013,6 +1027,8 @@ QStringList TestAcceptance::layoutProblems(const QImage& image, bool panelOpen, 
     const auto isButton = [](QRgb pixel) { return screen::isNear(pixel, buttonColour, 3); };
     if (parts.configuration.height() < 20)
         problems << QStringLiteral("\"Configuration\" is cut (%1 pixels high)").arg(parts.configuration.height());
+    if (parts.open.height() < 20)
+        problems << QStringLiteral("\"Ouvrir…\" is cut (%1 pixels high)").arg(parts.open.height());
     // Previous is disabled on the first recording, drawn lighter.
     if (screen::bands(image, parts.transport, Qt::Vertical, 4, 3, isButton).size() != 3)
         problems << QStringLiteral("the round buttons are not all shown");
@@ -1304,6 +1320,19 @@ QRect TestAcceptance::listFrame(const QImage& image, const QRect& column) const
     return QRect(QPoint(left, frame.first), QPoint(right, frame.last));
 }
 
+bool TestAcceptance::dropOpenButtonRow(const QImage& image, const QRect& column, QVector<screen::Span>* rows)
+{
+    if (rows->size() < 3)
+        return false;
+    const screen::Span last = rows->last();
+    const QRect row(column.left(), last.first, column.width(), last.length());
+    const auto isButton = [](QRgb pixel) { return screen::isNear(pixel, buttonColour, 3); };
+    if (screen::bands(image, row, Qt::Vertical, 4, 3, isButton).size() != 1)
+        return false;
+    rows->removeLast();
+    return true;
+}
+
 QRect TestAcceptance::familyRows(const QImage& image) const
 {
     const QVector<screen::Span> boxes = whiteBoxes(image, leftColumn);
@@ -1329,8 +1358,10 @@ bool TestAcceptance::locateControls(const QImage& image, Controls* controls, QSt
     controls->middleColumn = QRect(left, 0, menuArea.right() - 8 - left, menuArea.height());
     const auto isButton = [](QRgb pixel) { return screen::isNear(pixel, buttonColour, 3); };
 
-    // From the bottom: "Configuration", then the row of round buttons.
-    const QVector<screen::Span> rows = screen::bands(image, controls->middleColumn, Qt::Horizontal, 20, 4, isButton);
+    // From the bottom: "Configuration" (with "Ouvrir…" beside it, or under
+    // it), then the row of round buttons.
+    QVector<screen::Span> rows = screen::bands(image, controls->middleColumn, Qt::Horizontal, 20, 4, isButton);
+    dropOpenButtonRow(image, controls->middleColumn, &rows);
     if (rows.size() < 2) {
         *why = QStringLiteral("found %1 rows of buttons below the picture").arg(rows.size());
         return false;
@@ -1340,7 +1371,12 @@ bool TestAcceptance::locateControls(const QImage& image, Controls* controls, QSt
     const QRect configurationBox = screen::boundsOfNear(
         image, QRect(left, configurationRow.first, controls->middleColumn.width(), configurationRow.length()),
         buttonColour, 3);
-    controls->configuration = configurationBox.center();
+    // "Configuration" is the row's first button, "?" and "Ouvrir…" after it.
+    const QVector<screen::Span> configurationButtons = screen::bands(image, configurationBox, Qt::Vertical, 4, 3,
+                                                                     isButton);
+    controls->configuration = configurationButtons.isEmpty()
+                                  ? configurationBox.center()
+                                  : QPoint(configurationButtons.first().middle(), configurationBox.center().y());
 
     // The enabled round buttons: stop and play, and next when there is one;
     // previous is disabled on the first recording and drawn lighter.

@@ -40,6 +40,8 @@ private slots:
     void options_data();
     void options();
     void helpIsFrench();
+    void filesGiven_data();
+    void filesGiven();
 
     void programAnswersWithoutDisplay_data();
     void programAnswersWithoutDisplay();
@@ -116,11 +118,35 @@ void TestCommandLine::helpIsFrench()
 {
     const CommandLine commandLine({"korimo", "--help"}, workingDirectory);
     const QString help = commandLine.helpText();
-    for (const char* text : {"Utilisation : ", "Options :", "-h, --help", "Affiche cette aide.", "-v, --version",
-                             "--data <dossier>", "<dossier>/korimo_data.json", "Écoute un catalogue"})
+    for (const char* text :
+         {"Utilisation : ", "Options :", "-h, --help", "Affiche cette aide.", "-v, --version", "--data <dossier>",
+          "<dossier>/korimo_data.json", "Écoute un catalogue", "Arguments :", "Fichiers ouverts"})
         QVERIFY2(help.contains(QString::fromUtf8(text)), text);
     for (const char* english : {"Usage", "Displays"})
         QVERIFY2(!help.contains(QString::fromLatin1(english)), english);
+}
+
+void TestCommandLine::filesGiven_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("none") << QStringList{"--data", "/srv/cris"} << QStringList{};
+    QTest::newRow("relative and absolute") << QStringList{"chant.flac", "/srv/nuit/rainette.wav"}
+                                           << QStringList{workingDirectory + "/chant.flac", "/srv/nuit/rainette.wav"};
+    QTest::newRow("a folder, after --data")
+        << QStringList{"--data", "/srv/cris", "../chiroptères/"} << QStringList{"/home/lea/chiroptères"};
+    QTest::newRow("a name like an option, after --")
+        << QStringList{"--", "-nuit.wav"} << QStringList{workingDirectory + "/-nuit.wav"};
+}
+
+// The arguments the application object leaves: Qt's own options are gone.
+void TestCommandLine::filesGiven()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+
+    QCOMPARE(CommandLine::filesIn(QStringList{"korimo"} + arguments, workingDirectory), files);
 }
 
 void TestCommandLine::programAnswersWithoutDisplay_data()

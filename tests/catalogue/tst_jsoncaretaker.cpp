@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <QAudioFormat>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaMethod>
@@ -42,11 +43,17 @@ private slots:
     void unknownSpeciesChangesNothing();
     void malformedCataloguesDegrade_data();
     void malformedCataloguesDegrade();
+    void openedFilesMakeAPlaylist_data();
+    void openedFilesMakeAPlaylist();
+    void openedFilesLeaveTheCatalogue();
+    void openedCatalogueReplacesTheCatalogue();
 
 private:
     QString dataDir() const { return tempDir->path() + "/data"; }
     QString jsonPath() const { return dataDir() + "/korimo_data.json"; }
     void writeCatalogue(const QByteArray& bytes);
+    // An empty file at that path below the temporary directory, its folders made.
+    QString touch(const QString& relativePath);
 
     std::unique_ptr<QTemporaryDir> tempDir;
 };
@@ -69,6 +76,16 @@ void TestJsonCaretaker::writeCatalogue(const QByteArray& bytes)
     QFile file(jsonPath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QString TestJsonCaretaker::touch(const QString& relativePath)
+{
+    const QString path = tempDir->filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }
 
 static QStringList strings(const QVariantList& list)
@@ -103,6 +120,7 @@ void TestJsonCaretaker::interfaceAsTheMenuSeesIt()
         {QMetaMethod::Signal, "name(QString)", "void", {"_name"}},
         {QMetaMethod::Signal, "copyrights(QString)", "void", {"_copyrights"}},
         {QMetaMethod::Signal, "newTrack()", "void", {}},
+        {QMetaMethod::Signal, "newCatalogue()", "void", {}},
         {QMetaMethod::Slot, "sendPaths(QString)", "void", {"species"}},
         {QMetaMethod::Slot, "getFamily()", "QVariantList", {}},
         {QMetaMethod::Slot, "getEspeces(QString)", "QVariantList", {"family"}},
@@ -118,13 +136,18 @@ void TestJsonCaretaker::interfaceAsTheMenuSeesIt()
         QCOMPARE(QByteArray(method.typeName()), expected[i].returnType);
         QCOMPARE(method.parameterNames(), expected[i].parameterNames);
     }
-    // The one property: why there is nothing to show, read once by the menu.
-    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 1);
+    // Why there is nothing to show, read again when another catalogue is
+    // opened, and why the files opened make no playlist.
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 2);
     const QMetaProperty problem = meta->property(meta->propertyOffset());
     QCOMPARE(QByteArray(problem.name()), QByteArray("problem"));
     QCOMPARE(problem.type(), QVariant::String);
-    QVERIFY(problem.isConstant());
+    QCOMPARE(problem.notifySignal().methodSignature(), QByteArray("newCatalogue()"));
     QVERIFY(!problem.isWritable());
+    const QMetaProperty note = meta->property(meta->propertyOffset() + 1);
+    QCOMPARE(QByteArray(note.name()), QByteArray("playlistNote"));
+    QCOMPARE(note.type(), QVariant::String);
+    QVERIFY(!note.isWritable());
 }
 
 void TestJsonCaretaker::indexLifecycle()
@@ -575,6 +598,130 @@ void TestJsonCaretaker::malformedCataloguesDegrade()
                 QVERIFY(path.startsWith(dataDir()));
         }
     }
+}
+
+void TestJsonCaretaker::openedFilesMakeAPlaylist_data()
+{
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QStringList>("playlist");
+    QTest::addColumn<QString>("note");
+
+    const QString root = QStringLiteral("@");
+    // A file is taken as given, whatever it holds or whether it is there: the
+    // player then treats it as it treats one named by a catalogue.
+    QTest::newRow("files as given") << QStringList{"@/b.wav", "@/notes.txt", "@/manquant.flac"}
+                                    << QStringList{"@/b.wav", "@/notes.txt", "@/manquant.flac"} << QString();
+    // A folder: its recordings by name, not what else it holds, hidden files
+    // or its subfolders.
+    QTest::newRow("folder") << QStringList{"@/sons"}
+                            << QStringList{"@/sons/A.FLAC", "@/sons/b-merle.wav", "@/sons/c-pie.mp3", "@/sons/d.ogg",
+                                           "@/sons/e.opus"}
+                            << QString();
+    QTest::newRow("file then folder") << QStringList{"@/b.wav", "@/sons"}
+                                      << QStringList{"@/b.wav",          "@/sons/A.FLAC", "@/sons/b-merle.wav",
+                                                     "@/sons/c-pie.mp3", "@/sons/d.ogg",  "@/sons/e.opus"}
+                                      << QString();
+    QTest::newRow("folder without recording")
+        << QStringList{"@/vide"} << QStringList{} << QString("Aucun enregistrement dans le dossier «\u00a0vide\u00a0»");
+    QTest::newRow("two folders without recording") << QStringList{"@/vide", "@/sons/sous-dossier"} << QStringList{}
+                                                   << QString("Aucun enregistrement parmi les fichiers ouverts");
+}
+
+void TestJsonCaretaker::openedFilesMakeAPlaylist()
+{
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, playlist);
+    QFETCH(QString, note);
+
+    for (const char* name :
+         {"b.wav", "notes.txt", "sons/b-merle.wav", "sons/A.FLAC", "sons/c-pie.mp3", "sons/d.ogg", "sons/e.opus",
+          "sons/photo.jpg", "sons/.cache.wav", "sons/sous-dossier/f.wav", "vide/lisez-moi.txt"})
+        touch(QString::fromLatin1(name));
+    const auto rooted = [this](QStringList paths) {
+        for (QString& path : paths)
+            path.replace(QLatin1Char('@'), tempDir->path());
+        return paths;
+    };
+    QFile::remove(tempDir->filePath("sons/sous-dossier/f.wav"));
+
+    JsonCaretaker caretaker(jsonPath(), dataDir());
+    caretaker.buildIndex();
+    QSignalSpy images(&caretaker, &JsonCaretaker::imagePath);
+    QString noteAtAnnouncement;
+    QStringList pathsAtAnnouncement;
+    connect(&caretaker, &JsonCaretaker::newTrack, this, [&] {
+        noteAtAnnouncement = caretaker.playlistNote();
+        pathsAtAnnouncement = Track::instance()->getPaths();
+    });
+    caretaker.openFiles(rooted(opened));
+
+    QCOMPARE(pathsAtAnnouncement, rooted(playlist));
+    QCOMPARE(noteAtAnnouncement, note);
+    QCOMPARE(Track::instance()->getName(), QString("Fichiers ouverts"));
+    QVERIFY(Track::instance()->getCopyrights().isEmpty());
+    QVERIFY(Track::instance()->getDescription().isEmpty());
+    // No picture.
+    QCOMPARE(images.count(), 1);
+    QCOMPARE(images.at(0).at(0).toString(), QString());
+}
+
+// The catalogue stays as it was: its families and species, and choosing a
+// species again makes it current with its own picture and no note.
+void TestJsonCaretaker::openedFilesLeaveTheCatalogue()
+{
+    writeCatalogue(R"({"Oiseaux": {"Merle": {"sons": ["/m.wav"], "image": "/m.png", "credits": "c"}}})");
+    touch("vide/.keep");
+    JsonCaretaker caretaker(jsonPath(), dataDir());
+    caretaker.buildIndex();
+    caretaker.sendPaths("Merle");
+    caretaker.openFiles({tempDir->filePath("vide")});
+    QVERIFY(!caretaker.playlistNote().isEmpty());
+    QCOMPARE(strings(caretaker.getFamily()), QStringList{"Oiseaux"});
+    QCOMPARE(caretaker.getEspeces("Oiseaux"), (QVariantList{"Merle", 1}));
+
+    QSignalSpy images(&caretaker, &JsonCaretaker::imagePath);
+    caretaker.sendPaths("Merle");
+    QCOMPARE(Track::instance()->getName(), QString("Merle"));
+    QCOMPARE(Track::instance()->getPaths(), QStringList{dataDir() + "/m.wav"});
+    QCOMPARE(Track::instance()->getCopyrights(), QString("c"));
+    QCOMPARE(images.at(0).at(0).toString(), dataDir() + "/m.png");
+    QVERIFY(caretaker.playlistNote().isEmpty());
+}
+
+// As --data would: the families, the species and the problem are the other
+// folder's, and the playlist stays until a species of it is chosen.
+void TestJsonCaretaker::openedCatalogueReplacesTheCatalogue()
+{
+    writeCatalogue(R"({"Oiseaux": {"Merle": {"sons": ["/m.wav"]}}})");
+    const QString other = tempDir->filePath("autre");
+    QVERIFY(QDir().mkpath(other));
+    {
+        QFile file(other + "/korimo_data.json");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"Amphibiens": {"Rainette": {"sons": ["/r.wav", "/r2.wav"]}}, "Insectes": {}})");
+    }
+    JsonCaretaker caretaker(jsonPath(), dataDir());
+    caretaker.buildIndex();
+    caretaker.sendPaths("Merle");
+    QSignalSpy catalogues(&caretaker, &JsonCaretaker::newCatalogue);
+    QSignalSpy tracks(&caretaker, &JsonCaretaker::newTrack);
+
+    caretaker.openCatalogue(other);
+    QCOMPARE(catalogues.count(), 1);
+    QCOMPARE(tracks.count(), 0);
+    QCOMPARE(strings(caretaker.getFamily()), (QStringList{"Amphibiens", "Insectes"}));
+    QVERIFY(caretaker.getEspeces("Oiseaux").isEmpty());
+    QCOMPARE(caretaker.getEspeces("Amphibiens"), (QVariantList{"Rainette", 2}));
+    QVERIFY(caretaker.problem().isEmpty());
+    QCOMPARE(Track::instance()->getName(), QString("Merle"));
+    caretaker.sendPaths("Rainette");
+    QCOMPARE(Track::instance()->getPaths(), (QStringList{other + "/r.wav", other + "/r2.wav"}));
+
+    // A folder without a catalogue says so, naming it.
+    caretaker.openCatalogue(tempDir->filePath("ailleurs"));
+    QVERIFY(caretaker.getFamily().isEmpty());
+    QVERIFY2(caretaker.problem().contains(tempDir->filePath("ailleurs")), qPrintable(caretaker.problem()));
+    QCOMPARE(catalogues.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestJsonCaretaker)

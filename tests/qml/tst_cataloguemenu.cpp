@@ -14,6 +14,13 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
@@ -84,6 +91,10 @@ private slots:
     void unusableCatalogue();
     void noCatalogueSaysWhy_data();
     void noCatalogueSaysWhy();
+    void openedFilesTakeTheSpeciesPlace_data();
+    void openedFilesTakeTheSpeciesPlace();
+    void openedFolderWithoutRecordingSaysSo();
+    void openDialogOpensACatalogue();
     void labelSizes_data();
     void labelSizes();
 
@@ -91,6 +102,12 @@ private:
     // The catalogue most cases share: three families, one of them without
     // species, one species without picture or recordings.
     void writeStandardCatalogue();
+    // Sends the drag and the drop of these paths' local-file URLs to the widget.
+    static void dropOn(QWidget* target, const QStringList& paths);
+    // The menu's "Ouvrir…" dialog, once it is open.
+    QFileDialog* openDialog();
+    // Clicks the dialog's "Ouvrir" button.
+    static void pressOpen(QFileDialog* dialog);
     // One family, "Images", whose species are named after their pictures.
     void writePictureCatalogue(const QStringList& pictures);
     QAbstractItemModel* speciesModel() const;
@@ -719,6 +736,188 @@ void TestCatalogueMenu::noCatalogueSaysWhy()
     // Nothing else of the empty menu changes: no family, no species.
     QVERIFY(menu->familyButtons().isEmpty());
     QVERIFY(menu->speciesEntries().isEmpty());
+}
+
+void TestCatalogueMenu::dropOn(QWidget* target, const QStringList& paths)
+{
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+}
+
+QFileDialog* TestCatalogueMenu::openDialog()
+{
+    menu->click(menu->item(QStringLiteral("openButton")));
+    // One closed before may not be deleted yet.
+    QFileDialog* shown = nullptr;
+    const bool found = QTest::qWaitFor([&] {
+        for (QFileDialog* dialog : menu->window().findChildren<QFileDialog*>()) {
+            if (dialog->isVisible())
+                shown = dialog;
+        }
+        return shown != nullptr;
+    });
+    return found && QTest::qWaitForWindowExposed(shown) ? shown : nullptr;
+}
+
+void TestCatalogueMenu::pressOpen(QFileDialog* dialog)
+{
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    QVERIFY(open);
+    QTRY_VERIFY(open->isEnabled());
+    QCOMPARE(open->text(), QStringLiteral("Ouvrir"));
+    QTest::mouseClick(open, Qt::LeftButton);
+}
+
+void TestCatalogueMenu::openedFilesTakeTheSpeciesPlace_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const char* way : {"command line", "drop on the window", "drop on the menu", "drop on a plot", "dialog"})
+        QTest::newRow(way) << QString::fromLatin1(way);
+}
+
+// Files opened directly become a playlist of their own in the species'
+// place, a folder's recordings in name order; the catalogue stays, and a
+// species chosen again is shown as before.
+void TestCatalogueMenu::openedFilesTakeTheSpeciesPlace()
+{
+    QFETCH(QString, way);
+
+    writeStandardCatalogue();
+    const QString single = fixture->writeWav(QStringLiteral("/ouverts/nuit.wav"), 8000, 800);
+    const QString second = fixture->writeWav(QStringLiteral("/ouverts/dossier/b-merle.wav"), 8000, 800);
+    const QString first = fixture->writeWav(QStringLiteral("/ouverts/dossier/a-pinson.wav"), 8000, 800);
+    const QString folder = QFileInfo(first).path();
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    menu->click(menu->speciesEntry(QStringLiteral("Martinet - 2 fichier(s)")));
+    QCOMPARE(Track::instance()->getName(), QStringLiteral("Martinet"));
+
+    QStringList expected{single, first, second};
+    if (way == "command line") {
+        menu->window().openFiles({single, folder});
+    } else if (way == "drop on the window") {
+        dropOn(&menu->window(), {single, folder});
+    } else if (way == "drop on the menu") {
+        dropOn(menu->view(), {single, folder});
+    } else if (way == "drop on a plot") {
+        dropOn(MenuWindow::plotOf(menu->spectrogramWidget()), {single, folder});
+    } else {
+        QFileDialog* dialog = openDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        QCOMPARE(dialog->labelText(QFileDialog::Accept), QStringLiteral("Ouvrir"));
+        QCOMPARE(dialog->labelText(QFileDialog::Reject), QStringLiteral("Annuler"));
+        dialog->setDirectory(folder);
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("\"b-merle.wav\" \"a-pinson.wav\"");
+        pressOpen(dialog);
+        expected = QStringList{second, first};
+    }
+    if (QTest::currentTestFailed())
+        return;
+    menu->settle();
+
+    QCOMPARE(Track::instance()->getPaths(), expected);
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
+             QStringLiteral("Fichiers ouverts"));
+    QTRY_COMPARE(menu->item(QStringLiteral("recordingLine"))->property("text").toString(),
+                 QStringLiteral("Enregistrement 1 / %1 : \u2068%2\u2069")
+                     .arg(expected.size())
+                     .arg(QFileInfo(expected.first()).fileName()));
+    QCOMPARE(menu->item(QStringLiteral("speciesCard"))->property("source").toUrl(), QUrl());
+    QVERIFY(menu->item(QStringLiteral("description"))->property("text").toString().isEmpty());
+    QCOMPARE(menu->familyButtons(), QStringList({"Alpha", "Beta", "Gamma"}));
+    QVERIFY(menu->speciesEntries().contains(QStringLiteral("Martinet - 2 fichier(s)")));
+
+    menu->click(menu->speciesEntry(QStringLiteral("Martinet - 2 fichier(s)")));
+    QCOMPARE(Track::instance()->getName(), QStringLiteral("Martinet"));
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(), QStringLiteral("Martinet"));
+    QCOMPARE(menu->item(QStringLiteral("speciesCard"))->property("source").toUrl().toLocalFile(),
+             fixture->dataDir() + QStringLiteral("/images/martinet.png"));
+    QTRY_COMPARE(menu->item(QStringLiteral("recordingLine"))->property("text").toString(),
+                 QStringLiteral("Enregistrement 1 / 2 : \u2068martinet-1.wav\u2069"));
+}
+
+void TestCatalogueMenu::openedFolderWithoutRecordingSaysSo()
+{
+    writeStandardCatalogue();
+    fixture->writePng(QStringLiteral("/vide/photo.png"), 4, 4);
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    dropOn(&menu->window(), {fixture->dataDir() + QStringLiteral("/vide")});
+    menu->settle();
+    QCOMPARE(menu->item(QStringLiteral("songNameLabel"))->property("text").toString(),
+             QStringLiteral("Fichiers ouverts"));
+    QCOMPARE(menu->item(QStringLiteral("recordingLine"))->property("text").toString(),
+             QStringLiteral("Aucun enregistrement dans le dossier «\u00a0vide\u00a0»"));
+    QVERIFY(Track::instance()->getPaths().isEmpty());
+
+    // A species without recordings says nothing of the kind.
+    menu->click(menu->speciesEntry(QStringLiteral("Bécasse - 0 fichier(s)")));
+    QCOMPARE(menu->item(QStringLiteral("recordingLine"))->property("text").toString(), QString());
+}
+
+// A catalogue chosen by its file replaces the one shown, families and species.
+void TestCatalogueMenu::openDialogOpensACatalogue()
+{
+    writeStandardCatalogue();
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    {
+        QFile file(other.filePath(QStringLiteral("korimo_data.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"Chiroptères": {"Pipistrelle": {"sons": ["/p.wav"]}, "Noctule": {}}})");
+    }
+    menu = std::make_unique<MenuWindow>(fixture->dataDir());
+    QFileDialog* dialog = openDialog();
+    QVERIFY(dialog);
+    // The catalogues' filter, as the user picks it.
+    QCOMPARE(dialog->nameFilters().at(1), QStringLiteral("Catalogue korimo (korimo_data.json)"));
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    dialog->setDirectory(other.path());
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("korimo_data.json"));
+    pressOpen(dialog);
+    menu->settle();
+
+    QCOMPARE(menu->familyButtons(), QStringList({"Chiroptères"}));
+    QCOMPARE(menu->speciesEntries(), QStringList({"Noctule - 0 fichier(s)", "Pipistrelle - 1 fichier(s)"}));
+    menu->click(menu->speciesEntry(QStringLiteral("Pipistrelle - 1 fichier(s)")));
+    QCOMPARE(Track::instance()->getPaths(), QStringList{other.path() + QStringLiteral("/p.wav")});
+    QVERIFY(menu->item(QStringLiteral("catalogueNotice"))->property("text").toString().isEmpty());
+
+    // One without families says why, and lists no species.
+    QTemporaryDir empty;
+    dialog = openDialog();
+    QVERIFY(dialog);
+    {
+        QFile file(empty.filePath(QStringLiteral("korimo_data.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    dialog->setDirectory(empty.path());
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("korimo_data.json"));
+    pressOpen(dialog);
+    menu->settle();
+    QVERIFY(menu->familyButtons().isEmpty());
+    QVERIFY(menu->speciesEntries().isEmpty());
+    QVERIFY(menu->item(QStringLiteral("catalogueNotice"))->property("text").toString().startsWith("Catalogue vide"));
+
+    // Gone, the dialog has kept nothing of where it was.
+    const QPointer<QFileDialog> closed(dialog);
+    QTRY_VERIFY(closed.isNull());
+    QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    QVERIFY2(!settings.contains(QStringLiteral("FileDialog/lastVisited")), qPrintable(settings.fileName()));
 }
 
 void TestCatalogueMenu::labelSizes_data()
