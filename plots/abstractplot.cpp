@@ -124,8 +124,9 @@ void AbstractPlot::showSelection(const PlotSelection* selection)
         selectionBand->setLayer(customPlot->layer("main"));
         selectionBand->setClipToAxisRect(true);
         selectionBand->setSelectable(false);
-        selectionBand->setPen(QPen(plotstyle::selectionEdge, 1));
-        selectionBand->setBrush(QBrush(plotstyle::selectionFill));
+        const bool map = showsFrequencies();
+        selectionBand->setPen(QPen(map ? plotstyle::selectionEdgeOnMap : plotstyle::selectionEdge, 1));
+        selectionBand->setBrush(QBrush(map ? plotstyle::selectionFillOnMap : plotstyle::selectionFill));
         selectionBand->setVisible(false);
     }
     drawSelection();

@@ -49,6 +49,11 @@ inline const QColor selectionFill(0x2a, 0x7f, 0xff, 60);
 
 inline const QColor selectionEdge(0x2a, 0x7f, 0xff, 220);
 
+// On the spectrogram's mostly dark map a blue band hardly shows: a light one.
+inline const QColor selectionFillOnMap(255, 255, 255, 56);
+
+inline const QColor selectionEdgeOnMap(255, 255, 255, 200);
+
 // A function: fonts are not made before the application.
 inline QFont titleFont()
 {
