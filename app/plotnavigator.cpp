@@ -181,7 +181,9 @@ bool PlotNavigator::edgeDragAt(QCustomPlot* plot, QPoint point, SelectionDrag& d
 
 bool PlotNavigator::startSelectionDrag(QCustomPlot* plot, QPoint point, Qt::KeyboardModifiers modifiers)
 {
-    if (!plot->axisRect()->rect().contains(point) || timeSpan(plot).size() <= 0)
+    // The spectrogram's empty map still spans some time: the waveform tells
+    // whether a recording is shown.
+    if (!plot->axisRect()->rect().contains(point) || timeSpan(waveform->plot()).size() <= 0)
         return false;
     SelectionDrag drag;
     if (modifiers & Qt::ShiftModifier) {
@@ -199,7 +201,7 @@ bool PlotNavigator::startSelectionDrag(QCustomPlot* plot, QPoint point, Qt::Keyb
 void PlotNavigator::moveSelectionDrag(QPoint point)
 {
     SelectionDrag& drag = selectionDrag;
-    const QCPRange span = timeSpan(drag.plot);
+    const QCPRange span = timeSpan(waveform->plot());
     const double seconds = qBound(span.lower, drag.plot->xAxis->pixelToCoord(point.x()), span.upper);
     const double start = drag.movesTime ? drag.anchorTime : drag.start;
     const double end = drag.movesTime ? seconds : drag.end;

@@ -86,6 +86,7 @@ private slots:
     void zoomToSelection();
     void selectionClears_data();
     void selectionClears();
+    void noSelectionWithoutARecording();
 
 private:
     QCustomPlot* plotNamed(const QString& name) const;
@@ -605,6 +606,21 @@ void TestPlotNavigator::selectionClears()
     QCOMPARE(!selection()->active(), clears);
     for (QCustomPlot* each : {plotNamed("waveform"), plotNamed("spectrogram")})
         QCOMPARE(bandOf(each)->visible(), !clears);
+}
+
+// A recording that is not shown leaves empty plots, on which nothing is
+// selected (the spectrogram's empty map still spans a little time).
+void TestPlotNavigator::noSelectionWithoutARecording()
+{
+    menu->audioWidget()->clearTrack();
+    menu->spectrogramWidget()->clearTrack();
+    for (const char* name : {"spectrogram", "waveform"}) {
+        QCustomPlot* plot = plotNamed(name);
+        const QRect area = plot->axisRect()->rect();
+        drag(plot, area.center() - QPoint(area.width() / 4, 0), area.center() + QPoint(area.width() / 4, 0),
+             Qt::ShiftModifier);
+        QVERIFY2(!selection()->active(), name);
+    }
 }
 
 QTEST_MAIN(TestPlotNavigator)
