@@ -82,6 +82,8 @@ Flickable {
         ComboBox {
             id: rate
             objectName: "rate"
+            // What the list is for, then what it shows.
+            Accessible.name: "Vitesse de lecture, " + displayText
             Layout.columnSpan: 2
             Layout.fillWidth: true
             // "x1" at start: the player's own rate.
@@ -105,6 +107,7 @@ Flickable {
         Slider {
             id: volumeSlider
             objectName: "volumeSlider"
+            Accessible.name: "Volume"
             Layout.columnSpan: 2
             Layout.fillWidth: true
             Layout.preferredWidth: 100
@@ -122,6 +125,7 @@ Flickable {
         CheckBox {
             id: checkX
             objectName: "checkX"
+            Accessible.name: "Zoom horizontal"
             checked: true
 
             onCheckedChanged: control.applyZoomModes()
@@ -129,6 +133,8 @@ Flickable {
         IconButton {
             objectName: "zoomInButton"
             icon.name: "zoomPx"
+            Accessible.name: "Zoom avant"
+            Accessible.description: "Resserre les graphes selon les zooms cochés"
 
             onClicked: control.zoomStep(1)
         }
@@ -139,12 +145,15 @@ Flickable {
         CheckBox {
             id: checkY
             objectName: "checkY"
+            Accessible.name: "Zoom vertical"
 
             onCheckedChanged: control.applyZoomModes()
         }
         IconButton {
             objectName: "zoomOutButton"
             icon.name: "zoomPy"
+            Accessible.name: "Zoom arrière"
+            Accessible.description: "Élargit les graphes selon les zooms cochés"
 
             onClicked: control.zoomStep(0)
         }
@@ -157,12 +166,16 @@ Flickable {
         IconButton {
             objectName: "plusButton"
             icon.name: "plus"
+            Accessible.name: "Échelle colorimétrique plus"
+            Accessible.description: "Élargit l'échelle des couleurs du spectrogramme"
 
             onClicked: spectrogram.changeColorRange(1)
         }
         IconButton {
             objectName: "moinsButton"
             icon.name: "moins"
+            Accessible.name: "Échelle colorimétrique moins"
+            Accessible.description: "Resserre l'échelle des couleurs du spectrogramme"
 
             onClicked: spectrogram.changeColorRange(0)
         }
@@ -174,6 +187,8 @@ Flickable {
         IconButton {
             objectName: "repeatButton"
             icon.name: "repeat"
+            Accessible.name: "Réinitialiser l'échelle"
+            Accessible.description: "Rend au spectrogramme son échelle de départ"
             Layout.columnSpan: 2
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignHCenter
@@ -188,6 +203,8 @@ Flickable {
         ComboBox {
             id: analysisChoices
             objectName: "analysisChoices"
+            // What the list is for, then what it shows.
+            Accessible.name: "Analyse, " + displayText
             Layout.columnSpan: 2
             Layout.fillWidth: true
             model: spectrogram.analysisNames
@@ -205,6 +222,8 @@ Flickable {
         ComboBox {
             id: channelChoices
             objectName: "channelChoices"
+            // What the list is for, then what it shows.
+            Accessible.name: "Canal, " + displayText
             Layout.columnSpan: 2
             Layout.fillWidth: true
             visible: count > 0
@@ -237,6 +256,8 @@ Flickable {
         ComboBox {
             id: colorGradientChoices
             objectName: "colorGradientChoices"
+            // What the list is for, then what it shows.
+            Accessible.name: "Couleur, " + displayText
             Layout.columnSpan: 2
             model: spectrogram.gradientNames
             currentIndex: spectrogram.startGradient
@@ -270,6 +291,7 @@ Flickable {
         CheckBox {
             id: followCheck
             objectName: "followCheck"
+            Accessible.name: "Suivre la lecture"
             Layout.columnSpan: 2
             // Zoomed in, the plots turn a page when the cursor leaves them.
             checked: plotnavigation.followPlayback

@@ -176,6 +176,8 @@ Frame {
             objectName: "speciesEntry"
             readonly property string familySuffix: familyName !== "" ? " (" + familyName + ")" : ""
             text: speciesName + " - " + nbTracks + " fichier(s)" + familySuffix
+            Accessible.name: speciesName + ", " + nbTracks + (nbTracks > 1 ? " enregistrements" : " enregistrement")
+                             + (familyName !== "" ? ", " + familyName : "")
             // A delegate the list has let go of has no parent any more.
             width: parent ? parent.width : 0
             highlighted: speciesName === filesFrame.chosenName

@@ -6,5 +6,6 @@ import QtQuick.Controls 2.12
 TextField {
     objectName: "speciesSearch"
     placeholderText: "Rechercher une espèce"
+    Accessible.name: "Rechercher une espèce"
     selectByMouse: true
 }

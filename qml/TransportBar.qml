@@ -30,6 +30,7 @@ ColumnLayout {
         Slider {
             id: timeSlider
             objectName: "timeSlider"
+            Accessible.name: "Position de lecture"
             from: 0
             stepSize: 0.1
             // Narrow windows shorten the slider rather than push the time text
@@ -97,6 +98,8 @@ ColumnLayout {
             id: prevButton
             objectName: "prevButton"
             icon.name: "previous"
+            Accessible.name: "Enregistrement précédent"
+            Accessible.description: "Charge l'enregistrement précédent de l'espèce (Page précédente)"
             enabled: false
 
             onClicked: playercontrols.previous()
@@ -111,6 +114,8 @@ ColumnLayout {
             id: stopButton
             objectName: "stopButton"
             icon.name: "stop"
+            Accessible.name: "Arrêt"
+            Accessible.description: "Arrête la lecture et revient au début (Échap)"
 
             onClicked: playercontrols.reloadBuffer(false)
         }
@@ -121,6 +126,8 @@ ColumnLayout {
             // The player controls announce true when nothing plays.
             property bool playing: true
             icon.name: playing ? "play" : "pause"
+            Accessible.name: playing ? "Lecture" : "Pause"
+            Accessible.description: playing ? "Lit l'enregistrement (Espace)" : "Met la lecture en pause (Espace)"
 
             onClicked: playercontrols.playClicked()
 
@@ -134,6 +141,8 @@ ColumnLayout {
             id: nextButton
             objectName: "nextButton"
             icon.name: "next"
+            Accessible.name: "Enregistrement suivant"
+            Accessible.description: "Charge l'enregistrement suivant de l'espèce (Page suivante)"
             enabled: false
 
             onClicked: playercontrols.next()

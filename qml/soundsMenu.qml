@@ -185,6 +185,7 @@ Item {
                     id: shortcutsButton
                     objectName: "shortcutsButton"
                     text: "?"
+                    Accessible.name: "Raccourcis clavier"
 
                     onClicked: shortcutHelp.open()
                 }

@@ -12,6 +12,7 @@
 #include "plots/spectrogramwidget.h"
 #include "recording/track.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QJsonArray>
@@ -49,6 +50,8 @@ private slots:
     void playIconFollowsState();
     void stopAsksForPlainStop();
     void playWithEmptyPlaylist();
+    void controlsNamedForAScreenReader_data();
+    void controlsNamedForAScreenReader();
     void problemLineUnderName();
 
 private:
@@ -93,6 +96,67 @@ void TestPlaybackControls::cleanup()
 {
     const QStringList messages = endFixture();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+}
+
+void TestPlaybackControls::controlsNamedForAScreenReader_data()
+{
+    QTest::addColumn<QString>("objectName");
+    // Empty: a species entry of that text.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    // Only looked at when not empty.
+    QTest::addColumn<QString>("description");
+
+    using R = QAccessible::Role;
+    QTest::newRow("previous") << "prevButton" << QString() << R::Button << "Enregistrement précédent"
+                              << "Charge l'enregistrement précédent de l'espèce (Page précédente)";
+    QTest::newRow("stop") << "stopButton" << QString() << R::Button << "Arrêt"
+                          << "Arrête la lecture et revient au début (Échap)";
+    QTest::newRow("play") << "playButton" << QString() << R::Button << "Lecture"
+                          << "Lit l'enregistrement (Espace)";
+    QTest::newRow("next") << "nextButton" << QString() << R::Button << "Enregistrement suivant"
+                          << "Charge l'enregistrement suivant de l'espèce (Page suivante)";
+    QTest::newRow("shortcuts") << "shortcutsButton" << QString() << R::Button << "Raccourcis clavier" << QString();
+    QTest::newRow("time") << "timeSlider" << QString() << R::Slider << "Position de lecture" << QString();
+    QTest::newRow("search") << "speciesSearch" << QString() << R::EditableText << "Rechercher une espèce" << QString();
+    QTest::newRow("volume") << "volumeSlider" << QString() << R::Slider << "Volume" << QString();
+    QTest::newRow("zoom horizontal") << "checkX" << QString() << R::CheckBox << "Zoom horizontal" << QString();
+    QTest::newRow("zoom vertical") << "checkY" << QString() << R::CheckBox << "Zoom vertical" << QString();
+    QTest::newRow("zoom in") << "zoomInButton" << QString() << R::Button << "Zoom avant"
+                             << "Resserre les graphes selon les zooms cochés";
+    QTest::newRow("zoom out") << "zoomOutButton" << QString() << R::Button << "Zoom arrière"
+                              << "Élargit les graphes selon les zooms cochés";
+    QTest::newRow("range plus") << "plusButton" << QString() << R::Button << "Échelle colorimétrique plus" << QString();
+    QTest::newRow("range minus") << "moinsButton" << QString() << R::Button << "Échelle colorimétrique moins"
+                                 << QString();
+    QTest::newRow("range reset") << "repeatButton" << QString() << R::Button << "Réinitialiser l'échelle" << QString();
+    QTest::newRow("follow") << "followCheck" << QString() << R::CheckBox << "Suivre la lecture" << QString();
+    // A list says what it is for, then what it shows.
+    QTest::newRow("speed") << "rate" << QString() << R::ComboBox << "Vitesse de lecture, x1" << QString();
+    QTest::newRow("analysis") << "analysisChoices" << QString() << R::ComboBox << "Analyse, Standard" << QString();
+    QTest::newRow("three recordings") << QString() << "Trio - 3 fichier(s)" << R::ListItem << "Trio, 3 enregistrements"
+                                      << QString();
+    QTest::newRow("one recording") << QString() << "Solo - 1 fichier(s)" << R::ListItem << "Solo, 1 enregistrement"
+                                   << QString();
+}
+
+void TestPlaybackControls::controlsNamedForAScreenReader()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, entry);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+
+    QQuickItem* item = objectName.isEmpty() ? menu->speciesEntry(entry) : menu->item(objectName);
+    QVERIFY(item);
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(item);
+    QVERIFY(control);
+    QCOMPARE(control->role(), role);
+    QCOMPARE(control->text(QAccessible::Name), name);
+    if (!description.isEmpty())
+        QCOMPARE(control->text(QAccessible::Description), description);
 }
 
 QMediaPlaylist* TestPlaybackControls::playlist() const
