@@ -66,6 +66,9 @@ void SelectionMeasurer::measure()
     const double end = selection->end();
     const double low = selection->hasBand() ? selection->lowHz() : 0;
     const double high = selection->hasBand() ? selection->highHz() : 0;
+    // A drag changes the selection at every pointer move: the measurements
+    // still waiting are of ranges already left behind.
+    pool.clear();
     pool.start([this, token, recording, start, end, low, high] {
         const SelectionMeasurement measured = SelectionMeasurement::measure(
             recording.data.constData(), recording.data.size(), recording.format.sampleRate(), start, end, low, high);
