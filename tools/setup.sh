@@ -25,6 +25,8 @@ packages=(
   libqt5svg5 qt5-image-formats-plugins
   # headless display, screenshots and input for the tests
   xvfb xauth x11-utils imagemagick xdotool libx11-dev
+  # a screen reader's view: the accessibility bus and an AT-SPI client
+  at-spi2-core dbus python3-pyatspi
   # fuzzing
   clang libclang-rt-14-dev
   # the installed desktop files' validators and the man page check
