@@ -130,8 +130,23 @@ QVariantList SelectionMeasurer::rows() const
         return list;
     const QStringList shownNames = names(false);
     const QStringList shownValues = values(false);
-    for (int i = 0; i < shownNames.size(); ++i)
-        list.append(QVariant(QVariantList{shownNames.at(i), shownValues.at(i)}));
+    const QStringList plain = values(true);
+    const auto row = [&list](const QString& name, const QString& value) {
+        list.append(QVariant(QVariantList{name, value}));
+    };
+    // The ends of the range, and of the band, share a row, so that the table
+    // stays short enough for the window's smallest height.
+    const QString unitSpace(QChar(0x202f));
+    const QString dash = QString::fromUtf8(" – ");
+    row(QStringLiteral("Temps"),
+        plain.at(0) + dash + plain.at(1) + unitSpace + QStringLiteral("s (") + shownValues.at(2) + QLatin1Char(')'));
+    int next = 3;
+    if (selection->hasBand()) {
+        row(QStringLiteral("Bande"), plain.at(3) + dash + plain.at(4) + unitSpace + QStringLiteral("Hz"));
+        next = 5;
+    }
+    for (int i = next; i < shownNames.size(); ++i)
+        row(shownNames.at(i), shownValues.at(i));
     return list;
 }
 

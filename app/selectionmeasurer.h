@@ -24,7 +24,8 @@ class QWidget;
 class SelectionMeasurer : public QObject
 {
     Q_OBJECT
-    // Pairs [name, value] in French, one per measurement, for the menu's table.
+    // Pairs [name, value] in French for the menu's table: the range's ends
+    // and duration in one, the band's ends in one, then one per measurement.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
 
 public:
