@@ -222,7 +222,8 @@ void PlayerControls::announceCurrentFile(int position)
 
 void PlayerControls::setState(QMediaPlayer::State state)
 {
-    if (state == this->state)
+    // The stop of a recording handed over again for a play is no stop.
+    if (state == this->state || handingAgain)
         return;
     // At the end of a recording the next one plays on, the stop between them
     // unannounced; the last one stays current.
@@ -259,6 +260,8 @@ void PlayerControls::loadFiles()
 
 void PlayerControls::updateDurationInfo(qlonglong currentInfo)
 {
+    if (handingAgain)
+        return;
     QString text;
     if (currentInfo == 0 && duration == 0) {
         text = QStringLiteral("00/00");
@@ -273,6 +276,8 @@ void PlayerControls::updateDurationInfo(qlonglong currentInfo)
 
 void PlayerControls::durationChanged(qlonglong duration)
 {
+    if (handingAgain)
+        return;
     // A recording shorter than a second lasts a second as the menu tells it,
     // not 0, which would read as no recording at all.
     this->duration = duration > 0 && duration < 1000 ? 1 : duration / 1000;
@@ -302,11 +307,10 @@ void PlayerControls::playClicked()
         // nothing of the failed attempt.
         if (playlist->currentIndex() < 0) {
             playlist->setCurrentIndex(0);
-        } else if (failed) {
-            emit newPlaybackProblem(QString());
-            WavFile file(nullptr);
-            const bool read = file.load(fileNameOf(playlist->currentMedia()));
-            handToPlayer(read ? &file : nullptr);
+        } else {
+            if (failed)
+                emit newPlaybackProblem(QString());
+            handAgainForPlay();
         }
         if (started) {
             emit newState(false);
@@ -465,6 +469,26 @@ QString PlayerControls::handToPlayer(WavFile* file)
     else if (before == QMediaPlayer::PausedState)
         player->pause();
     return problem;
+}
+
+void PlayerControls::handAgainForPlay()
+{
+    // GStreamer's sound server sink, open since the recording was handed over
+    // or paused, writes its first samples as far ahead as it stood open: play
+    // was heard that long after the press, seconds or minutes of silence
+    // queued, the position standing still meanwhile. Handed over again, the
+    // player connects as play starts. After an error the player keeps nothing
+    // of the failed attempt: from the start.
+    const qint64 at = failed ? 0 : player->position();
+    WavFile file(nullptr);
+    const bool read = file.load(fileNameOf(playlist->currentMedia()));
+    // The player's reports of the media it lets go (stopped, no duration,
+    // position 0) would move the button, the cursor and the plots and back.
+    handingAgain = true;
+    handToPlayer(read ? &file : nullptr);
+    if (at > 0)
+        player->setPosition(at);
+    handingAgain = false;
 }
 
 void PlayerControls::reloadBuffer(bool reload)

@@ -126,6 +126,9 @@ private:
     // it plays, given the reader's verdict on it (null: refused), and keeps
     // it playing or paused as it was. Returns why it is not given, or "".
     QString handToPlayer(WavFile* file);
+    // Hands the current item over again where it stands, for a play that
+    // starts from a stop or a pause.
+    void handAgainForPlay();
     // Offers time expansion or takes it away for a recording of that rate (0:
     // not known); a rate no longer offered gives way to the slowest one left.
     void offerRatesFor(int sampleRate);
@@ -153,6 +156,8 @@ private:
     // it had played some of it first.
     bool failed = false;
     bool mediaPlayed = false;
+    // While the current item is handed over again for a play.
+    bool handingAgain = false;
 };
 
 #endif

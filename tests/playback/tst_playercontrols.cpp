@@ -42,6 +42,44 @@ bool settled(const QMediaPlayer* player)
     }
 }
 
+// The sound this process's streams hold at the sound server, not yet
+// played, in microseconds, as the server reports it; -1 without a stream.
+qint64 queuedAtServer()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished() || pactl.exitCode() != 0)
+        return -1;
+    const QString ours = QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+    qint64 queued = -1;
+    const QStringList inputs = QString::fromUtf8(pactl.readAllStandardOutput()).split(QStringLiteral("Sink Input #"));
+    static const QRegularExpression buffered(QStringLiteral("Buffer Latency: (\\d+) usec"));
+    for (const QString& input : inputs) {
+        const QRegularExpressionMatch match = buffered.match(input);
+        if (input.contains(ours) && match.hasMatch())
+            queued = qMax(queued, match.captured(1).toLongLong());
+    }
+    return queued;
+}
+
+// How many position reports a playing player makes before its position
+// moves past `from`; more than `limit` when it has not after that many.
+int reportsUntilMoved(QMediaPlayer* player, qint64 from, int limit)
+{
+    int reports = 0;
+    bool moved = false;
+    QEventLoop loop;
+    const QMetaObject::Connection connection = QObject::connect(player, &QMediaPlayer::positionChanged, &loop,
+                                                                [&](qint64 position) {
+                                                                    moved = position > from;
+                                                                    if (moved || ++reports > limit)
+                                                                        loop.quit();
+                                                                });
+    loop.exec();
+    QObject::disconnect(connection);
+    return reports;
+}
+
 struct RecordSnapshot
 {
     int index = -1;
@@ -74,6 +112,8 @@ private slots:
     void pitchHeardAtEachSpeed_data();
     void pitchHeardAtEachSpeed();
     void seekMovesPlayer();
+    void playQueuesNoWait_data();
+    void playQueuesNoWait();
 
     void rebuildAnnouncesAndKeepsRecord();
     void emptyPlaylist();
@@ -584,6 +624,64 @@ void TestPlayerControls::seekMovesPlayer()
     PLAYER_COMPARE(player, player->position(), 75000LL);
     controls->seek(3);
     PLAYER_COMPARE(player, player->position(), 3000LL);
+}
+
+void TestPlayerControls::playQueuesNoWait_data()
+{
+    // After some play: none (the recording just chosen), a pause or a stop;
+    // then a seek to that second or a speed index (-1: none).
+    QTest::addColumn<bool>("played");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<int>("seekTo");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("the recording just chosen") << false << false << -1 << -1;
+    QTest::newRow("paused") << true << true << -1 << -1;
+    QTest::newRow("stopped") << true << false << -1 << -1;
+    QTest::newRow("paused, then a seek") << true << true << 20 << -1;
+    QTest::newRow("stopped, then a slower speed") << true << false << -1 << 1;
+}
+
+// A recording that stood ready or paused for a while is heard as soon as
+// play is pressed, not as long after it as it stood.
+void TestPlayerControls::playQueuesNoWait()
+{
+    QFETCH(bool, played);
+    QFETCH(bool, paused);
+    QFETCH(int, seekTo);
+    QFETCH(int, rate);
+    setPaths({recording("mono-8000hz-60s.wav", 60.0)});
+    controls->loadFiles();
+    nextAndSettle();
+    if (played) {
+        controls->playClicked();
+        PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
+        QVERIFY(playerprogress::letPlay(player, 100));
+        if (paused)
+            controls->playClicked();
+        else
+            controls->reloadBuffer(false);
+        PLAYER_VERIFY(player, player->state() != QMediaPlayer::PlayingState);
+    }
+    if (seekTo >= 0) {
+        controls->seek(seekTo);
+        PLAYER_COMPARE(player, player->position(), seekTo * 1000LL);
+    }
+    if (rate >= 0)
+        controls->changeRate(rate);
+    PLAYER_VERIFY(player, settled(player));
+    // Twice the most the server may hold.
+    QTest::qWait(1000);
+
+    const qint64 from = player->position();
+    controls->playClicked();
+    PLAYER_COMPARE(player, player->state(), QMediaPlayer::PlayingState);
+    // The player reports its position every 10 ms: 300 ms of them.
+    const int reports = reportsUntilMoved(player, from, 30);
+    QVERIFY2(reports <= 30, "the position stood still for 300 ms of the player's reports");
+    const qint64 queued = queuedAtServer();
+    QVERIFY2(queued >= 0, "no stream of this process at the sound server");
+    QVERIFY2(queued < 500000, qPrintable(QStringLiteral("%1 µs queued").arg(queued)));
+    controls->reloadBuffer(false);
 }
 
 void TestPlayerControls::rebuildAnnouncesAndKeepsRecord()
