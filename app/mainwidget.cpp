@@ -110,6 +110,10 @@ MainWidget::MainWidget(QString dataDir)
     gridLayout->setRowStretch(1, 1);
     gridLayout->setColumnStretch(0, 1);
     gridLayout->setColumnStretch(1, 1);
+    // Twenty cursor pictures a second look smooth enough, and leave the window's
+    // composition a fraction of a core however far the plots are zoomed in.
+    for (AbstractPlot* plot : {static_cast<AbstractPlot*>(audioWidget), static_cast<AbstractPlot*>(spectrogramWidget)})
+        plot->setCursorRedrawInterval(cursorRedrawMs);
     audioWidget->setMinimumSize(minimumPlotSize);
     spectrogramWidget->setMinimumSize(minimumSpectrogramSize);
     connect(view, &MenuView::minimumSizeChanged, this, &MainWidget::keepBottomRowShare);

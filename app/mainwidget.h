@@ -71,6 +71,8 @@ private:
     // The smallest a plot gets: its axes, their tick labels and some graph (the
     // spectrogram also has its colour scale).
     static constexpr QSize minimumPlotSize{240, 180};
+    // The least time between two pictures of a plot's cursor, in milliseconds.
+    static constexpr int cursorRedrawMs = 50;
     static constexpr QSize minimumSpectrogramSize{266, 180};
 
     // Sets the bottom row's minimum height from the top row's.

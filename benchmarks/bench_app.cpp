@@ -852,7 +852,14 @@ void BM_PlaybackLongestBlock(benchmark::State& state)
         return;
     }
 
+    // Zoomed in to that many seconds from the start, the plots following the
+    // playback (0: the whole recording shown).
+    const int shownSeconds = int(state.range(0));
     for (auto _ : state) {
+        if (shownSeconds > 0) {
+            window.spectrogramPlot->xAxis->setRange(0, shownSeconds);
+            window.spectrogramPlot->replot();
+        }
         int positions = 0;
         QMetaObject::Connection counting = QObject::connect(window.controls, &PlayerControls::newPosition,
                                                             [&positions](double) { ++positions; });
@@ -899,15 +906,22 @@ void BM_PlaybackLongestBlock(benchmark::State& state)
     const bool xDisplay = QGuiApplication::platformName() == QLatin1String("xcb");
     const bool defaultRendering = qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND");
     state.counters["x_display_default_rendering"] = xDisplay && defaultRendering ? 1 : 0;
-    QString label = QStringLiteral("10 min, 10 s played, %1, %2")
-                        .arg(QGuiApplication::platformName(),
+    QString label = QStringLiteral("10 min, %1 shown, 10 s played, %2, %3")
+                        .arg(shownSeconds > 0 ? QStringLiteral("%1 s").arg(shownSeconds) : QStringLiteral("all"),
+                             QGuiApplication::platformName(),
                              defaultRendering ? QStringLiteral("default rendering")
                                               : QStringLiteral("Quick backend ") + qgetenv("QT_QUICK_BACKEND"));
     if (!window.menuLoaded())
         label += QStringLiteral(", without the menu document");
     state.SetLabel(label.toStdString());
 }
-BENCHMARK(BM_PlaybackLongestBlock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaybackLongestBlock)
+    ->Arg(0)
+    ->Arg(30)
+    ->Arg(3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // --- Start-up with a large catalogue ---------------------------------------------
 

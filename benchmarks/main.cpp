@@ -134,9 +134,8 @@ void printSummary(std::ostream& out, const Results& results)
     const double block10 = results.counter("BM_AppLoad/10/1", "gui_block_ms");
     const double block10Same = results.counter("BM_AppLoad/10/0", "gui_block_ms");
     const double block1 = results.counter("BM_AppLoad/1/1", "gui_block_ms");
-    const double playingBlock = results.counter("BM_PlaybackLongestBlock", "longest_block_ms");
-    const double playingCpu = results.counter("BM_PlaybackLongestBlock", "cpu_cores");
-    const bool playingOnX = results.counter("BM_PlaybackLongestBlock", "x_display_default_rendering") == 1;
+    const double playingBlock = results.counter("BM_PlaybackLongestBlock/0", "longest_block_ms");
+    const bool playingOnX = results.counter("BM_PlaybackLongestBlock/0", "x_display_default_rendering") == 1;
     const double updateGraph = results.time("BM_WaveformUpdateGraph");
     const double bareSetData = results.time("BM_WaveformBareSetData/0");
     const double bareSetDataReplot = results.time("BM_WaveformBareSetData/1");
@@ -195,10 +194,17 @@ void printSummary(std::ostream& out, const Results& results)
     line(out, "peak resident memory, 10 min, analysis and axis switched", peakSwitching, 0, "MiB");
     const double held = results.counter("BM_AppPeakMemory/1", "rss_loaded_MiB");
     line(out, "resident memory once 10 min are loaded", held, 0, "MiB", "<= 1.4 GiB (1434 MiB)", held <= 1434);
-    if (playingOnX)
-        line(out, "CPU while playing 10 s, X display", playingCpu, 2, "cores", "<= 0.5", playingCpu <= 0.5);
-    else
-        line(out, "CPU while playing 10 s (goal is on an X display)", playingCpu, 2, "cores");
+    // The whole recording shown, and zoomed in to 30 s and to 3 s with the
+    // plots following the playback.
+    for (const char* shown : {"0", "30", "3"}) {
+        const double cpu = results.counter(std::string("BM_PlaybackLongestBlock/") + shown, "cpu_cores");
+        const std::string what = std::string("CPU while playing 10 s, ")
+                                 + (shown[0] == '0' ? std::string("all shown") : std::string(shown) + " s shown");
+        if (playingOnX)
+            line(out, what + ", X display", cpu, 2, "cores", "<= 0.5", cpu <= 0.5);
+        else
+            line(out, what + " (goal is on an X display)", cpu, 2, "cores");
+    }
     line(out, "longest GUI block while playing 10 s", playingBlock, 1, "ms", "< 50 ms", playingBlock < 50);
     const double emptyPeak = results.counter("BM_AppStartup/1/1", "peak_MiB");
     for (const char* args : {"10000/1", "1/100000"}) {

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -102,6 +103,10 @@ AbstractPlot::AbstractPlot()
     const auto forgetDrawnColumn = [this] { drawnColumnKnown = false; };
     connect(customPlot, &QCustomPlot::afterReplot, this, forgetDrawnColumn);
     connect(customPlot->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, forgetDrawnColumn);
+
+    cursorRedraw.setSingleShot(true);
+    cursorRedraw.setTimerType(Qt::PreciseTimer);
+    connect(&cursorRedraw, &QTimer::timeout, this, &AbstractPlot::drawCursor);
 
     auto* layout = new QVBoxLayout;
     layout->addWidget(customPlot);
@@ -242,16 +247,55 @@ bool AbstractPlot::isBlank() const
 
 void AbstractPlot::updateCursor(double position)
 {
-    const QRect left = cursorStrip();
+    // Where the cursor is drawn now: a position put off since is not.
+    if (!cursorRedrawPending)
+        leftStrip = cursorStrip();
     placeCursor(position);
     // The position itself is always kept exact; only the picture, which is the
     // same anywhere in one pixel column, is left as it is.
     const int column = cursorColumn();
-    if (drawnColumnKnown && column == drawnColumn)
+    if (drawnColumnKnown && column == drawnColumn) {
+        cursorRedrawPending = false;
+        cursorRedraw.stop();
         return;
-    layerrepaint::redraw(customPlot, cursorLayer, left | cursorStrip());
+    }
+    if (cursorRedrawInterval > 0) {
+        cursorRedrawPending = true;
+        if (!cursorRedraw.isActive())
+            cursorRedraw.start(untilNextCursorPicture());
+        return;
+    }
+    drawCursor();
+}
+
+int AbstractPlot::untilNextCursorPicture() const
+{
+    // On one clock for every plot, so that both plots' cursors are drawn in
+    // the same turn of the event loop and the window is composed once for them.
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    return int(cursorRedrawInterval - now % cursorRedrawInterval);
+}
+
+void AbstractPlot::setCursorRedrawInterval(int milliseconds)
+{
+    cursorRedrawInterval = qMax(0, milliseconds);
+    if (!cursorRedrawPending)
+        return;
+    if (cursorRedrawInterval > 0)
+        cursorRedraw.start(untilNextCursorPicture());
+    else
+        drawCursor();
+}
+
+void AbstractPlot::drawCursor()
+{
+    cursorRedraw.stop();
+    cursorRedrawPending = false;
+    layerrepaint::redraw(customPlot, cursorLayer, leftStrip | cursorStrip());
     // A redraw that fell back to a whole replot has just forgotten it.
-    drawnColumn = column;
+    drawnColumn = cursorColumn();
     drawnColumnKnown = true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <qcustomplot.h>
 
+#include <QTimer>
 #include <QWidget>
 
 class PlotReadout;
@@ -40,6 +41,14 @@ public:
     // An empty span (no recording) keeps nothing. A range taken from the other
     // plot is taken as it comes.
     void setTimeSpan(const QCPRange& span);
+
+    // The cursor is drawn at most once in that many milliseconds, at the next
+    // whole multiple of them on a clock all plots share: the position is kept
+    // at once and drawn then, unless one in the column drawn comes first.
+    // Zoomed in, every report of a playing recording (every 10 ms) moves it
+    // to another column, and each redraw composes the whole window anew. 0,
+    // as at construction: each drawn at once.
+    void setCursorRedrawInterval(int milliseconds);
 
     // Draws the selection over the plot as a translucent band across its
     // height, or a box where the plot shows frequencies and the selection has
@@ -101,6 +110,14 @@ protected:
     QRect cursorStrip() const;
 
 private:
+    void drawCursor();
+    int untilNextCursorPicture() const;
+    int cursorRedrawInterval = 0;
+    QTimer cursorRedraw;
+    bool cursorRedrawPending = false;
+    // The widget pixels of the cursor last drawn.
+    QRect leftStrip;
+
     // Moves a range that reaches past the time span back within it.
     void keepWithinTimeSpan(const QCPRange& range);
 

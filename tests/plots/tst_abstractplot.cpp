@@ -41,6 +41,7 @@ private slots:
     void cursorMoveMatchesWholeReplot();
     void cursorRedrawsOnlyForAnotherColumn_data();
     void cursorRedrawsOnlyForAnotherColumn();
+    void cursorRedrawsAtMostOncePerInterval();
     void cursorRedrawsAfterRangeOrLayoutChange_data();
     void cursorRedrawsAfterRangeOrLayoutChange();
 };
@@ -497,6 +498,46 @@ void TestAbstractPlot::cursorRedrawsOnlyForAnotherColumn()
 
     plot->replot();
     QVERIFY2(shown == plotfixture::picture(plot), "the cursor shown differs from a whole replot");
+}
+
+// With an interval set, reports are drawn together at its end, the last
+// position shown; one back in the column drawn needs no drawing.
+void TestAbstractPlot::cursorRedrawsAtMostOncePerInterval()
+{
+    AbstractPlot widget;
+    QCustomPlot* plot = plotOf(&widget);
+    showSine(&widget);
+    auto* layerDraws = new LayerDraws(plot);
+    const double start = besideMiddle(plot, 0);
+    widget.updateCursor(start);
+    plotfixture::picture(plot);
+    QCOMPARE(layerDraws->count, 1);
+    widget.setCursorRedrawInterval(60000);
+
+    // Within the interval: put off, and back in the column drawn, nothing left to draw.
+    widget.updateCursor(besideMiddle(plot, 3));
+    widget.updateCursor(besideMiddle(plot, 6));
+    plotfixture::picture(plot);
+    QCOMPARE(layerDraws->count, 1);
+    widget.updateCursor(start);
+    widget.setCursorRedrawInterval(1);
+    QTest::qWait(20);
+    QCOMPARE(layerDraws->count, 1);
+
+    // Past it, the last position is drawn, once, as a whole replot draws it.
+    widget.setCursorRedrawInterval(60000);
+    widget.updateCursor(besideMiddle(plot, 3));
+    widget.updateCursor(besideMiddle(plot, 9));
+    plotfixture::picture(plot);
+    QCOMPARE(layerDraws->count, 1);
+    widget.setCursorRedrawInterval(1);
+    QTRY_COMPARE(layerDraws->count, 2);
+    const QImage shown = plotfixture::picture(plot);
+    QCOMPARE(cursorsOf(plot).value(0)->start->coords().x(), besideMiddle(plot, 9));
+    QTest::qWait(120);
+    QCOMPARE(layerDraws->count, 2);
+    plot->replot();
+    QVERIFY2(shown == plotfixture::picture(plot), "the cursor drawn late differs from a whole replot");
 }
 
 // A range change or a replot can move the column under the same position, or
