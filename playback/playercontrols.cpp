@@ -262,6 +262,7 @@ void PlayerControls::updateDurationInfo(qlonglong currentInfo)
 {
     if (handingAgain)
         return;
+    watchForStall(currentInfo);
     QString text;
     if (currentInfo == 0 && duration == 0) {
         text = QStringLiteral("00/00");
@@ -338,7 +339,49 @@ void PlayerControls::changeRate(int value)
 
 void PlayerControls::seek(int seconds)
 {
-    player->setPosition(qint64(seconds) * 1000);
+    stallRetries = 0;
+    seekPlayer(qint64(seconds) * 1000);
+}
+
+void PlayerControls::seekPlayer(qint64 milliseconds)
+{
+    seekStanding = true;
+    standingAt = -1;
+    standingReports = 0;
+    movingReports = 0;
+    player->setPosition(milliseconds);
+}
+
+void PlayerControls::watchForStall(qint64 position)
+{
+    // After a seek, GStreamer's pipeline can say it plays with the media
+    // buffered and yet never move on from the seek's target, on a busy
+    // machine; seeking again does not free it, handing the item over again
+    // does. A second of reports standing there is far longer than a seek
+    // takes; a few attempts, then the player is left as it is.
+    constexpr int standingReportsForStall = 100;
+    constexpr int mostStallRetries = 3;
+    if (!seekStanding)
+        return;
+    if (position != standingAt) {
+        // The first report after a seek may still give the old position:
+        // playing is a few reports moving on in a row.
+        movingReports = standingAt >= 0 && position > standingAt ? movingReports + 1 : 0;
+        if (movingReports >= 3) {
+            seekStanding = false;
+            stallRetries = 0;
+        }
+        standingAt = position;
+        standingReports = 0;
+        return;
+    }
+    movingReports = 0;
+    if (player->state() != QMediaPlayer::PlayingState || player->mediaStatus() != QMediaPlayer::BufferedMedia
+        || ++standingReports < standingReportsForStall || stallRetries >= mostStallRetries)
+        return;
+    ++stallRetries;
+    handAgainForPlay();
+    player->play();
 }
 
 void PlayerControls::setChannelChoice(int index)
@@ -487,7 +530,7 @@ void PlayerControls::handAgainForPlay()
     handingAgain = true;
     handToPlayer(read ? &file : nullptr);
     if (at > 0)
-        player->setPosition(at);
+        seekPlayer(at);
     handingAgain = false;
 }
 
@@ -526,7 +569,8 @@ void PlayerControls::selectFirstRecording()
 
 void PlayerControls::seekMilliseconds(qint64 milliseconds)
 {
-    player->setPosition(qMax<qint64>(0, milliseconds));
+    stallRetries = 0;
+    seekPlayer(qMax<qint64>(0, milliseconds));
 }
 
 void PlayerControls::skip(qint64 milliseconds)

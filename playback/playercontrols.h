@@ -129,6 +129,11 @@ private:
     // Hands the current item over again where it stands, for a play that
     // starts from a stop or a pause.
     void handAgainForPlay();
+    // Notes a position the player was sent to.
+    void seekPlayer(qint64 milliseconds);
+    // Called at each position report (milliseconds): a player that says it
+    // plays but stands where it was sent is handed the item again there.
+    void watchForStall(qint64 position);
     // Offers time expansion or takes it away for a recording of that rate (0:
     // not known); a rate no longer offered gives way to the slowest one left.
     void offerRatesFor(int sampleRate);
@@ -158,6 +163,14 @@ private:
     bool mediaPlayed = false;
     // While the current item is handed over again for a play.
     bool handingAgain = false;
+    // Whether the position has not moved since the player was last sent
+    // somewhere, the reports it stood still for there, and how many times the
+    // item was handed over again for it.
+    bool seekStanding = false;
+    qint64 standingAt = -1;
+    int standingReports = 0;
+    int movingReports = 0;
+    int stallRetries = 0;
 };
 
 #endif
